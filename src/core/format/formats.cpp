@@ -1,0 +1,117 @@
+#include "formats.h"
+
+#include <QDate>
+
+#include <algorithm>
+#include <cmath>
+
+NumberFormat::NumberFormat(QStringView picture)
+{
+    bool afterPoint = false;
+    bool seenPlaceholder = false;
+    for (const QChar c : picture) {
+        if (c == u'0' || c == u'#') {
+            seenPlaceholder = true;
+            if (afterPoint) {
+                ++m_maxFractionDigits;
+                if (c == u'0')
+                    m_minFractionDigits = m_maxFractionDigits;
+            } else if (c == u'0') {
+                ++m_minIntegerDigits;
+            }
+        } else if (c == u'.' && !afterPoint) {
+            afterPoint = true;
+            seenPlaceholder = true;
+        } else if (seenPlaceholder) {
+            m_suffix += c;
+        } else {
+            m_prefix += c;
+        }
+    }
+}
+
+QString NumberFormat::operator()(Money value) const
+{
+    const bool negative = value.units() < 0;
+    const QString text = (negative ? -value : value).toString();
+    const qsizetype point = text.indexOf(u'.');
+    if (point < 0)
+        return render(negative, text, QString());
+    return render(negative, text.left(point), text.mid(point + 1));
+}
+
+QString NumberFormat::operator()(double value) const
+{
+    const bool negative = std::signbit(value);
+    const QString text = QString::number(std::fabs(value), 'f', 10);
+    const qsizetype point = text.indexOf(u'.');
+    return render(negative, text.left(point), text.mid(point + 1));
+}
+
+QString NumberFormat::render(bool negative, QString integerDigits, QString fractionDigits) const
+{
+    // Round to the places shown, halves away from zero.
+    if (fractionDigits.size() > m_maxFractionDigits) {
+        const bool roundUp = fractionDigits[m_maxFractionDigits] >= u'5';
+        fractionDigits.truncate(m_maxFractionDigits);
+        if (roundUp) {
+            QString digits = integerDigits + fractionDigits;
+            qsizetype i = digits.size() - 1;
+            for (; i >= 0 && digits[i] == u'9'; --i)
+                digits[i] = u'0';
+            if (i >= 0)
+                digits[i] = QChar(digits[i].unicode() + 1);
+            else
+                digits.prepend(u'1');
+            integerDigits = digits.left(digits.size() - m_maxFractionDigits);
+            fractionDigits = digits.right(m_maxFractionDigits);
+        }
+    }
+    while (fractionDigits.size() > m_minFractionDigits && fractionDigits.endsWith(u'0'))
+        fractionDigits.chop(1);
+    if (fractionDigits.size() < m_minFractionDigits)
+        fractionDigits = fractionDigits.leftJustified(m_minFractionDigits, u'0');
+
+    qsizetype firstSignificant = 0;
+    while (firstSignificant < integerDigits.size() && integerDigits[firstSignificant] == u'0')
+        ++firstSignificant;
+    integerDigits = integerDigits.mid(firstSignificant);
+    const bool isZero = integerDigits.isEmpty()
+        && std::all_of(fractionDigits.cbegin(), fractionDigits.cend(), [](QChar c) { return c == u'0'; });
+    if (integerDigits.size() < m_minIntegerDigits)
+        integerDigits = integerDigits.rightJustified(m_minIntegerDigits, u'0');
+
+    QString text = m_prefix;
+    if (negative && !isZero)
+        text += u'-';
+    text += integerDigits;
+    if (!fractionDigits.isEmpty())
+        text += u'.' + fractionDigits;
+    return text + m_suffix;
+}
+
+namespace Formats {
+
+QString shortDate(const QDate &date)
+{
+    return date.isValid() ? date.toString(u"dd.MM.yy") : QString();
+}
+
+QString longDate(const QDate &date)
+{
+    return date.isValid() ? date.toString(u"dd.MM.yyyy") : QString();
+}
+
+QDate parseDate(QStringView text)
+{
+    const QString trimmed = text.trimmed().toString();
+    QDate date = QDate::fromString(trimmed, u"d.M.yyyy");
+    if (!date.isValid()) {
+        date = QDate::fromString(trimmed, u"d.M.yy");
+        if (date.isValid() && date.year() < 2000)
+            date = date.addYears(100);
+    }
+    return date;
+}
+
+} // namespace Formats

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "money/money.h"
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+class Database;
+class QSqlQuery;
+
+// The header of one estimate: a whole row of BSmeta. Fields the header dialog does not show
+// (discount, bonus, planned expenses, exchange rate, VAT) travel with it unchanged, NULL included.
+struct EstimateHeader
+{
+    int id = 0;  // 0 for an estimate not yet saved
+    std::optional<int> nn;
+    QDate dateD;
+    QString objectD;
+    QString tipWork;
+    QString contractor;
+    QString customer;
+    QString brigade;
+    std::optional<Money> skidka;
+    std::optional<Money> premia;
+    std::optional<Money> rashod;
+    std::optional<int> valuta;
+    std::optional<Money> valutaCourse;
+    std::optional<Money> nds;
+
+    bool operator==(const EstimateHeader &) const = default;
+};
+
+namespace EstimateHeaders {
+
+// The fields of BSmeta in their fixed order, for select lists.
+QString columns();
+// Reads a header from a query that selected columns() first, from column `first` on.
+EstimateHeader fromQuery(const QSqlQuery &query, int first = 0);
+
+std::optional<EstimateHeader> load(Database &db, int id);
+
+// The proposals for a new estimate: today's date, the next number (numbers run on across days),
+// the contractor of the latest estimate and the default currency.
+EstimateHeader proposeNew(Database &db, const QDate &today, int valutaDefault);
+
+// Writes the header as a whole row, replacing the stored one, in one transaction. A header
+// without a key gets the next free one. Returns the key.
+int save(Database &db, EstimateHeader header);
+
+} // namespace EstimateHeaders

@@ -1,0 +1,75 @@
+#include "journal.h"
+
+#include "storage/database.h"
+#include "storage/values.h"
+
+#include <QHash>
+
+namespace {
+
+QHash<int, Money> sumsById(Database &db, const QString &sql)
+{
+    QHash<int, Money> sums;
+    QSqlQuery query = db.exec(sql);
+    while (query.next()) {
+        if (const std::optional<Money> sum = SqlValue::toMoney(query.value(1)))
+            sums.insert(query.value(0).toInt(), *sum);
+    }
+    return sums;
+}
+
+std::optional<Money> lookup(const QHash<int, Money> &sums, int id)
+{
+    const auto it = sums.constFind(id);
+    return it == sums.cend() ? std::nullopt : std::optional<Money>(*it);
+}
+
+} // namespace
+
+namespace Journal {
+
+Money totalAfterDiscount(const std::optional<Money> &summa, const std::optional<Money> &skidka)
+{
+    if (!summa)
+        return Money();
+    const double total = summa->toDouble();
+    const double discount = skidka ? skidka->toDouble() : 0.0;
+    return Money::fromDouble(total - discount * total / 100.0);
+}
+
+QList<JournalRow> load(Database &db)
+{
+    const QHash<int, Money> totals = sumsById(
+        db, QStringLiteral("select IdSmeta, sum(Price*Koef) as Summa from BContent where Tip = 1 group by IdSmeta"));
+    const QHash<int, Money> payments =
+        sumsById(db, QStringLiteral("select KodDoc, sum(Summa) as Summa from Oplata group by KodDoc"));
+    const QHash<int, Money> expenses =
+        sumsById(db, QStringLiteral("select KodDoc, sum(Summa) as Summa from Rashod group by KodDoc"));
+
+    QList<JournalRow> rows;
+    QSqlQuery query =
+        db.exec(QStringLiteral("select %1 from BSmeta order by DateD, Nn").arg(EstimateHeaders::columns()));
+    while (query.next()) {
+        JournalRow row;
+        row.header = EstimateHeaders::fromQuery(query);
+        row.summa = lookup(totals, row.header.id);
+        row.sumSmeta = totalAfterDiscount(row.summa, row.header.skidka);
+        row.oplata = lookup(payments, row.header.id);
+        row.rashod = lookup(expenses, row.header.id);
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
+void deleteEstimate(Database &db, int id)
+{
+    Transaction transaction(db);
+    db.exec(QStringLiteral("delete from BKoef where IdSmeta = ?"), {id});
+    db.exec(QStringLiteral("delete from BContent where IdSmeta = ?"), {id});
+    db.exec(QStringLiteral("delete from Oplata where KodDoc = ?"), {id});
+    db.exec(QStringLiteral("delete from Rashod where KodDoc = ?"), {id});
+    db.exec(QStringLiteral("delete from BSmeta where Id = ?"), {id});
+    transaction.commit();
+}
+
+} // namespace Journal

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "estimateheader.h"
+
+#include <QList>
+
+class Database;
+
+// One row of the journal: the header with the totals looked up for it.
+struct JournalRow
+{
+    EstimateHeader header;
+    std::optional<Money> summa;   // total before discount (the root line); none without content
+    Money sumSmeta;               // total after discount, "По смете"
+    std::optional<Money> oplata;  // sum of the payments; none without payments
+    std::optional<Money> rashod;  // sum of the expenses; none without expenses
+};
+
+namespace Journal {
+
+// Every estimate in ascending order of date and number, with its three looked-up totals.
+QList<JournalRow> load(Database &db);
+
+// Summa − Skidka × Summa / 100 in floating point, kept to four places; 0 without a total.
+Money totalAfterDiscount(const std::optional<Money> &summa, const std::optional<Money> &skidka);
+
+// Deletes an estimate with its coefficients, content, payments and expenses, in one transaction.
+void deleteEstimate(Database &db, int id);
+
+} // namespace Journal

@@ -1,0 +1,149 @@
+#include "money.h"
+
+#include <QVariant>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+std::int64_t checkedUnits(Wide units)
+{
+    if (units > std::numeric_limits<std::int64_t>::max() || units < std::numeric_limits<std::int64_t>::min())
+        throw std::overflow_error("amount out of range");
+    return static_cast<std::int64_t>(units);
+}
+
+} // namespace
+
+Money roundHalfEven(Wide numerator, Wide denominator)
+{
+    if (denominator == 0)
+        throw std::domain_error("division by zero");
+    if (denominator < 0) {
+        numerator = -numerator;
+        denominator = -denominator;
+    }
+    Wide quotient = numerator / denominator;
+    const Wide remainder = numerator % denominator;
+    const Wide twice = 2 * (remainder < 0 ? -remainder : remainder);
+    const int sign = numerator < 0 ? -1 : 1;
+    if (twice > denominator || (twice == denominator && quotient % 2 != 0))
+        quotient += sign;
+    return Money::fromUnits(checkedUnits(quotient));
+}
+
+Money Money::fromDouble(double value)
+{
+    if (!std::isfinite(value))
+        throw std::overflow_error("amount is not a finite number");
+    const double scaled = value * Scale;
+    if (std::fabs(scaled) >= 9.2e18)
+        throw std::overflow_error("amount out of range");
+    return Money(static_cast<std::int64_t>(std::nearbyint(scaled)));
+}
+
+std::optional<Money> Money::parse(QStringView text)
+{
+    bool negative = false;
+    bool seenDigit = false;
+    bool seenSeparator = false;
+    Wide digits = 0;
+    int decimals = 0;
+    int i = 0;
+    const auto isBlank = [](QChar c) { return c.isSpace() || c == QChar(0x00A0) || c == QChar(0x202F); };
+    while (i < text.size() && isBlank(text[i]))
+        ++i;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c >= u'0' && c <= u'9') {
+            if (digits > (Wide(1) << 100))
+                return std::nullopt;
+            digits = digits * 10 + (c.unicode() - u'0');
+            seenDigit = true;
+            if (seenSeparator)
+                ++decimals;
+        } else if ((c == u',' || c == u'.') && !seenSeparator) {
+            seenSeparator = true;
+        } else if (isBlank(c)) {
+            continue;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!seenDigit || decimals > 30)
+        return std::nullopt;
+    Wide scale = 1;
+    for (int d = 0; d < decimals; ++d)
+        scale *= 10;
+    try {
+        const Money value = roundHalfEven(digits * Scale, scale);
+        return negative ? -value : value;
+    } catch (const std::overflow_error &) {
+        return std::nullopt;
+    }
+}
+
+std::optional<Money> Money::fromVariant(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return std::nullopt;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+        return Money::fromInt(value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Money::fromDouble(value.toDouble());
+    default:
+        return Money::parse(value.toString());
+    }
+}
+
+QString Money::toString() const
+{
+    const bool negative = m_units < 0;
+    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(m_units) : static_cast<std::uint64_t>(m_units);
+    QString text = QString::number(magnitude / Scale);
+    std::uint64_t fraction = magnitude % Scale;
+    if (fraction != 0) {
+        QString digits = QString::number(fraction).rightJustified(4, u'0');
+        while (digits.endsWith(u'0'))
+            digits.chop(1);
+        text += u'.' + digits;
+    }
+    return negative ? u'-' + text : text;
+}
+
+Money Money::operator+(Money other) const
+{
+    return Money(checkedUnits(Wide(m_units) + other.m_units));
+}
+
+Money Money::operator-(Money other) const
+{
+    return Money(checkedUnits(Wide(m_units) - other.m_units));
+}
+
+Money Money::operator-() const
+{
+    return Money(checkedUnits(-Wide(m_units)));
+}
+
+Money Money::operator*(Money other) const
+{
+    return roundHalfEven(Wide(m_units) * other.m_units, Scale);
+}
+
+Money Money::operator/(Money other) const
+{
+    return roundHalfEven(Wide(m_units) * Scale, other.m_units);
+}

@@ -1,0 +1,99 @@
+#include "inifile.h"
+
+#include "storage/storeerror.h"
+
+#include <QSettings>
+
+namespace {
+
+QString path(const char *section, const char *key)
+{
+    return QLatin1String(section) + u'/' + QLatin1String(key);
+}
+
+} // namespace
+
+IniFile::IniFile(const QString &fileName)
+    : m_settings(std::make_unique<QSettings>(fileName, QSettings::IniFormat))
+{
+}
+
+IniFile::~IniFile() = default;
+
+QString IniFile::fileName() const
+{
+    return m_settings->fileName();
+}
+
+bool IniFile::contains(const char *section, const char *key) const
+{
+    return m_settings->contains(path(section, key));
+}
+
+QVariant IniFile::value(const char *section, const char *key) const
+{
+    const QVariant v = m_settings->value(path(section, key));
+    // A hand-written value with commas comes back as a list; it is one text to us.
+    if (v.typeId() == QMetaType::QStringList)
+        return v.toStringList().join(u',');
+    return v;
+}
+
+void IniFile::setValue(const char *section, const char *key, const QVariant &value)
+{
+    m_settings->setValue(path(section, key), value);
+    m_settings->sync();
+    if (m_settings->status() != QSettings::NoError)
+        throw StoreError(QStringLiteral("Не удалось записать файл настроек %1.").arg(m_settings->fileName()));
+}
+
+bool IniFile::read(const Setting<bool> &setting) const
+{
+    const QVariant v = value(setting.section, setting.key);
+    if (!v.isValid())
+        return setting.defaultValue;
+    const QString text = v.toString().trimmed().toLower();
+    if (text == u"true")
+        return true;
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    return ok ? number != 0 : setting.defaultValue;
+}
+
+int IniFile::read(const Setting<int> &setting) const
+{
+    bool ok = false;
+    const int number = value(setting.section, setting.key).toString().trimmed().toInt(&ok);
+    return ok ? number : setting.defaultValue;
+}
+
+QString IniFile::read(const Setting<QString> &setting) const
+{
+    const QVariant v = value(setting.section, setting.key);
+    return v.isValid() ? v.toString() : setting.defaultValue;
+}
+
+QByteArray IniFile::readBytes(const char *section, const char *key) const
+{
+    return QByteArray::fromBase64(value(section, key).toString().toLatin1());
+}
+
+void IniFile::write(const Setting<bool> &setting, bool value)
+{
+    setValue(setting.section, setting.key, value ? 1 : 0);
+}
+
+void IniFile::write(const Setting<int> &setting, int value)
+{
+    setValue(setting.section, setting.key, value);
+}
+
+void IniFile::write(const Setting<QString> &setting, const QString &value)
+{
+    setValue(setting.section, setting.key, value);
+}
+
+void IniFile::writeBytes(const char *section, const char *key, const QByteArray &value)
+{
+    setValue(section, key, QString::fromLatin1(value.toBase64()));
+}

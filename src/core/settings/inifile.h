@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+class QSettings;
+
+// One setting of korvena.ini, declared once with its section, key and default.
+template<typename T>
+struct Setting
+{
+    const char *section;
+    const char *key;
+    T defaultValue;
+};
+
+// The settings file korvena.ini: sections of key=value lines, read and written key by key.
+// Every write reaches the file at once. Booleans are written as 1 and 0.
+class IniFile
+{
+public:
+    explicit IniFile(const QString &fileName);
+    ~IniFile();
+
+    IniFile(const IniFile &) = delete;
+    IniFile &operator=(const IniFile &) = delete;
+
+    QString fileName() const;
+
+    bool contains(const char *section, const char *key) const;
+    bool read(const Setting<bool> &setting) const;
+    int read(const Setting<int> &setting) const;
+    QString read(const Setting<QString> &setting) const;
+    QByteArray readBytes(const char *section, const char *key) const;
+
+    void write(const Setting<bool> &setting, bool value);
+    void write(const Setting<int> &setting, int value);
+    void write(const Setting<QString> &setting, const QString &value);
+    void writeBytes(const char *section, const char *key, const QByteArray &value);
+
+    template<typename T>
+    bool contains(const Setting<T> &setting) const { return contains(setting.section, setting.key); }
+
+private:
+    QVariant value(const char *section, const char *key) const;
+    void setValue(const char *section, const char *key, const QVariant &value);
+
+    std::unique_ptr<QSettings> m_settings;
+};

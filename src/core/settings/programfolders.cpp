@@ -1,0 +1,39 @@
+#include "programfolders.h"
+
+#include "inifile.h"
+#include "settingkeys.h"
+
+#include <QDir>
+
+QString withTrailingSeparator(const QString &dir)
+{
+    return dir.endsWith(u'/') ? dir : dir + u'/';
+}
+
+QString ProgramFolders::iniFileIn(const QString &programDir)
+{
+    return QDir(programDir).filePath(QStringLiteral("korvena.ini"));
+}
+
+QString ProgramFolders::defaultDatabaseDir(const QString &programDir)
+{
+    return withTrailingSeparator(QDir(programDir).filePath(QStringLiteral("Base")));
+}
+
+ProgramFolders ProgramFolders::resolve(const QString &programDir, const IniFile &ini)
+{
+    ProgramFolders folders;
+    folders.programDir = withTrailingSeparator(QDir(programDir).absolutePath());
+    folders.iniFileName = iniFileIn(programDir);
+    folders.databaseDirConfigured = ini.contains(Settings::PathToDB);
+    folders.databaseDir = folders.databaseDirConfigured ? ini.read(Settings::PathToDB)
+                                                        : defaultDatabaseDir(folders.programDir);
+    folders.tempDir = folders.programDir + QStringLiteral("Temp/");
+    folders.formsDir = folders.programDir + QStringLiteral("Формы/");
+    return folders;
+}
+
+bool ProgramFolders::createWorkingFolders() const
+{
+    return QDir().mkpath(tempDir) && QDir().mkpath(formsDir);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+class IniFile;
+
+// The folders of one run, fixed at start from the program folder and korvena.ini. Folder names
+// end with a separator.
+struct ProgramFolders
+{
+    QString programDir;
+    QString iniFileName;
+    QString databaseDir;
+    // False when korvena.ini names no database folder: only then may an empty database be
+    // created, at the default place.
+    bool databaseDirConfigured = false;
+    QString tempDir;
+    QString formsDir;
+
+    static QString iniFileIn(const QString &programDir);
+    static QString defaultDatabaseDir(const QString &programDir);
+    static ProgramFolders resolve(const QString &programDir, const IniFile &ini);
+
+    // Creates the working folder and the forms folder where they are missing.
+    bool createWorkingFolders() const;
+};
+
+// A folder name as the settings store it: with the separator at its end.
+QString withTrailingSeparator(const QString &dir);

@@ -1,0 +1,31 @@
+#include "runsettings.h"
+
+#include "inifile.h"
+#include "programfolders.h"
+#include "settingkeys.h"
+#include "storage/databasefile.h"
+
+RunSettings RunSettings::read(const IniFile &ini)
+{
+    RunSettings settings;
+    settings.refreshOn = ini.read(Settings::Refresh);
+    settings.periodRefresh = ini.read(Settings::PeriodRefresh);
+    const int valuta = ini.read(Settings::ValutaDefault);
+    settings.valutaDefault = valuta >= 1 && valuta <= 6 ? valuta : Settings::ValutaDefault.defaultValue;
+    for (const Setting<QString> *form : {&Settings::FormSmeta, &Settings::FormRaschet, &Settings::FormCatalog,
+                                         &Settings::FormJournal, &Settings::FormRBrigada, &Settings::FormRCustomer,
+                                         &Settings::FormOplataRashod, &Settings::FormOplata, &Settings::FormRashod})
+        settings.forms.append(ini.read(*form));
+    return settings;
+}
+
+NetSettings::Result NetSettings::save(IniFile &ini) const
+{
+    const QString path = withTrailingSeparator(pathToDB);
+    if (!DatabaseFile::isUsable(path))
+        return Result::NoDatabase;
+    ini.write(Settings::PathToDB, path);
+    ini.write(Settings::Refresh, refresh);
+    ini.write(Settings::PeriodRefresh, periodRefresh);
+    return Result::Saved;
+}

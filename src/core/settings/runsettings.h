@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class IniFile;
+
+// Values read from korvena.ini at start that hold for the whole run.
+struct RunSettings
+{
+    bool refreshOn = false;
+    int periodRefresh = 60;  // seconds
+    int valutaDefault = 1;   // currency of a new estimate, 1 to 6
+    QStringList forms;       // the nine report templates of [Forms], in their fixed order
+
+    static RunSettings read(const IniFile &ini);
+};
+
+// The network settings: where the database lies and how often lists re-read themselves.
+struct NetSettings
+{
+    QString pathToDB;
+    bool refresh = false;
+    int periodRefresh = 60;
+
+    // Writes the three keys of [NetWork], the path with a separator at its end. Refuses, writing
+    // nothing, when the folder holds no usable database.
+    enum class Result { Saved, NoDatabase };
+    Result save(IniFile &ini) const;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "inifile.h"
+
+// Every key of korvena.ini that is read or written in more than one place, declared once.
+namespace Settings {
+
+// [NetWork]: where the database lies and how often lists re-read themselves. The default of
+// PathToDB depends on the program folder (see ProgramFolders).
+inline const Setting<QString> PathToDB{"NetWork", "PathToDB", QString()};
+inline const Setting<bool> Refresh{"NetWork", "Refresh", false};
+inline const Setting<int> PeriodRefresh{"NetWork", "PeriodRefresh", 60};
+
+// [Forms]: the report templates chosen by the user, empty when none was chosen.
+inline const Setting<QString> FormSmeta{"Forms", "frmSmeta", QString()};
+inline const Setting<QString> FormRaschet{"Forms", "frmRaschet", QString()};
+inline const Setting<QString> FormCatalog{"Forms", "frmCatalog", QString()};
+inline const Setting<QString> FormJournal{"Forms", "frmJournal", QString()};
+inline const Setting<QString> FormRBrigada{"Forms", "frmRBrigada", QString()};
+inline const Setting<QString> FormRCustomer{"Forms", "frmRCustomer", QString()};
+inline const Setting<QString> FormOplataRashod{"Forms", "frmOplataRashod", QString()};
+inline const Setting<QString> FormOplata{"Forms", "frmOplata", QString()};
+inline const Setting<QString> FormRashod{"Forms", "frmRashod", QString()};
+
+// [Params]
+inline const Setting<int> ValutaDefault{"Params", "ValutaDefault", 1};
+
+// [EditSmeta]
+inline const Setting<bool> OpenSplitter{"EditSmeta", "OpenSplitter", false};
+
+// [Main]: the journal window.
+inline const Setting<bool> MainFiltering{"Main", "chFiltering", true};
+inline const Setting<bool> MainListFields{"Main", "chListFields", true};
+inline const Setting<bool> MainItogo{"Main", "chItogo", false};
+inline const Setting<bool> MainOplata{"Main", "chOplata", true};
+inline const Setting<bool> MainRashod{"Main", "chRashod", true};
+inline const Setting<bool> MainShowCaptions{"Main", "chShowCaptions", false};
+inline const Setting<bool> MainSaveDB{"Main", "chSaveDB", false};
+inline const Setting<QString> MainListFont{"Main", "ListFont", QString()};
+
+} // namespace Settings

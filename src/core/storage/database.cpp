@@ -1,0 +1,126 @@
+#include "database.h"
+
+#include "storeerror.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+
+namespace {
+
+QString nextConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("korvena-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+QString messageOf(const QSqlError &error)
+{
+    const QString text = error.databaseText().trimmed();
+    return text.isEmpty() ? error.text().trimmed() : text;
+}
+
+} // namespace
+
+Database::Database(const QString &connectionName, const Dialect &dialect, const QString &filePath)
+    : m_connectionName(connectionName), m_dialect(dialect), m_filePath(filePath)
+{
+}
+
+std::unique_ptr<Database> Database::openSqlite(const QString &filePath, Access access, bool create)
+{
+    const Dialect &dialect = Dialect::sqlite();
+    if (!QSqlDatabase::isDriverAvailable(dialect.driverName()))
+        throw StoreError(QStringLiteral("Драйвер базы данных %1 недоступен.").arg(dialect.driverName()));
+    if (!create && !QFileInfo::exists(filePath))
+        throw StoreError(QStringLiteral("Файл базы данных не найден: %1").arg(filePath));
+
+    const QString name = nextConnectionName();
+    std::unique_ptr<Database> db(new Database(name, dialect, filePath));
+    QSqlDatabase connection = QSqlDatabase::addDatabase(dialect.driverName(), name);
+    connection.setDatabaseName(filePath);
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000");
+    if (access == Access::ReadOnly)
+        options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    connection.setConnectOptions(options);
+    if (!connection.open())
+        db->fail(connection.lastError());
+    return db;
+}
+
+Database::~Database()
+{
+    {
+        QSqlDatabase connection = QSqlDatabase::database(m_connectionName, false);
+        connection.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+QSqlDatabase Database::connection() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+void Database::fail(const QSqlError &error) const
+{
+    throw StoreError(messageOf(error));
+}
+
+QSqlQuery Database::exec(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery query(connection());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        fail(query.lastError());
+    for (const QVariant &value : params)
+        query.addBindValue(value);
+    if (!query.exec())
+        fail(query.lastError());
+    return query;
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery query = exec(sql, params);
+    return query.next() ? query.value(0) : QVariant();
+}
+
+Transaction::Transaction(Database &db) : m_db(db), m_outermost(db.m_transactionDepth == 0)
+{
+    if (m_outermost) {
+        m_db.exec(m_db.dialect().beginWrite());
+        m_db.m_rollbackOnly = false;
+    }
+    ++m_db.m_transactionDepth;
+}
+
+Transaction::~Transaction()
+{
+    if (m_finished)
+        return;
+    --m_db.m_transactionDepth;
+    if (!m_outermost) {
+        m_db.m_rollbackOnly = true;
+        return;
+    }
+    try {
+        m_db.exec(QStringLiteral("ROLLBACK"));
+    } catch (const StoreError &) {
+        // The store has already ended the transaction (it does so on some errors).
+    }
+}
+
+void Transaction::commit()
+{
+    if (m_finished)
+        return;
+    if (m_outermost && m_db.m_rollbackOnly) {
+        throw StoreError(QStringLiteral("Изменения отменены: часть команды не выполнена."));
+    }
+    if (m_outermost)
+        m_db.exec(QStringLiteral("COMMIT"));
+    --m_db.m_transactionDepth;
+    m_finished = true;
+}

@@ -1,0 +1,51 @@
+#include "program.h"
+
+#include "common/placement.h"
+#include "journal/tfmain.h"
+#include "settings/appcontext.h"
+#include "singleinstance.h"
+#include "startup.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace {
+
+// Qt's own dialogs (files, fonts, printing) speak Russian.
+void loadRussianTranslations(QApplication &app)
+{
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const QString &name : {QStringLiteral("qtbase_ru"), QStringLiteral("qt_ru")}) {
+        auto *translator = new QTranslator(&app);
+        if (translator->load(name, dir))
+            app.installTranslator(translator);
+        else
+            delete translator;
+    }
+}
+
+} // namespace
+
+int runProgram(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    SingleInstance instance;
+    if (!instance.acquire())
+        return 0;
+
+    QApplication::setApplicationName(QStringLiteral("Корвена 2009"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/korvena.svg")));
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    loadRussianTranslations(app);
+
+    std::unique_ptr<AppContext> context = Startup::openWorkplace(Startup::programDir(QApplication::arguments()));
+    if (!context)
+        return 1;
+
+    TfMain journal(*context);
+    Placement::setMainWindow(&journal);
+    journal.show();
+    return app.exec();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class AppContext;
+
+namespace Startup {
+
+// The program folder: the folder given by "--dir <folder>", else the current directory.
+QString programDir(const QStringList &arguments);
+
+// Everything before the journal opens: the settings file, the folders, the database driver and
+// the database. An empty database is created only at the default place when korvena.ini names
+// no database folder. On failure the user has been told (and offered the network settings when
+// the database is missing) and nothing is returned: the program ends.
+std::unique_ptr<AppContext> openWorkplace(const QString &programDir,
+                                          const QString &driverName = QStringLiteral("QSQLITE"));
+
+} // namespace Startup

@@ -1,0 +1,116 @@
+#include "tfnet.h"
+
+#include "common/messages.h"
+#include "common/placement.h"
+#include "settings/inifile.h"
+#include "settings/programfolders.h"
+#include "storage/storeerror.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int HelpTopic = 15;
+}
+
+TfNet::TfNet(IniFile &ini, const NetSettings &current, QWidget *parent)
+    : FormDialog(parent, HelpTopic), m_ini(ini)
+{
+    setObjectName(QStringLiteral("TfNet"));
+    setWindowTitle(QStringLiteral("Параметры работы в сети"));
+
+    auto *pathLabel = new QLabel(QStringLiteral("Путь к базе данных"), this);
+    m_path = new QLineEdit(current.pathToDB, this);
+    m_path->setObjectName(QStringLiteral("edPath"));
+    QAction *browse = m_path->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
+    browse->setObjectName(QStringLiteral("btnPath"));
+    browse->setToolTip(QStringLiteral("Выбрать папку"));
+    connect(browse, &QAction::triggered, this, &TfNet::choosePath);
+    pathLabel->setBuddy(m_path);
+
+    auto *note = new QLabel(QStringLiteral("Требования к пути: 1) Не допускается путь, имеющий кириллицу. \n"
+                                           "2) Сетевой диск должен быть обозначен латинской буквой, например F: \n"
+                                           "3) Сетевым диском может быть только корневой каталог диска."),
+                            this);
+    note->setObjectName(QStringLiteral("lblNote"));
+    note->setWordWrap(true);
+
+    m_refresh = new QCheckBox(QStringLiteral("Обновлять списки, в секундах"), this);
+    m_refresh->setObjectName(QStringLiteral("chRefresh"));
+    m_refresh->setChecked(current.refresh);
+    m_period = new QSpinBox(this);
+    m_period->setObjectName(QStringLiteral("edPeriod"));
+    m_period->setRange(0, 86400);
+    m_period->setValue(current.periodRefresh);
+    m_period->setEnabled(current.refresh);
+    connect(m_refresh, &QCheckBox::toggled, m_period, &QWidget::setEnabled);
+
+    auto *saveButton = new QPushButton(QStringLiteral("Записать"), this);
+    saveButton->setObjectName(QStringLiteral("btnSave"));
+    saveButton->setToolTip(QStringLiteral("Сохранить изменения (F10)"));
+    saveButton->setAutoDefault(false);
+    connect(saveButton, &QPushButton::clicked, this, &TfNet::confirm);
+    auto *cancelButton = new QPushButton(QStringLiteral("Отмена"), this);
+    cancelButton->setObjectName(QStringLiteral("btnCancel"));
+    cancelButton->setToolTip(QStringLiteral("Отказаться от изменений (Esc)"));
+    cancelButton->setAutoDefault(false);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *refreshRow = new QHBoxLayout;
+    refreshRow->addWidget(m_refresh);
+    refreshRow->addWidget(m_period);
+    refreshRow->addStretch();
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(saveButton);
+    buttons->addWidget(cancelButton);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(pathLabel);
+    layout->addWidget(m_path);
+    layout->addWidget(note);
+    layout->addSpacing(8);
+    layout->addLayout(refreshRow);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    resize(440, 240);
+}
+
+void TfNet::choosePath()
+{
+    const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Путь к базе данных"), m_path->text());
+    if (!dir.isEmpty())
+        m_path->setText(withTrailingSeparator(dir));
+}
+
+void TfNet::confirm()
+{
+    const NetSettings chosen{m_path->text(), m_refresh->isChecked(), m_period->value()};
+    try {
+        if (chosen.save(m_ini) == NetSettings::Result::NoDatabase) {
+            ShowMess(1, 1, 0, QStringLiteral("Неверный путь к базе данных. Установите правильный."),
+                     QStringLiteral("Ошибка"));
+            return;
+        }
+    } catch (const StoreError &error) {
+        showError(error.message());
+        return;
+    }
+    ShowMess(1, 1, 0, QStringLiteral("Изменения в настройках вступят в силу после перезагрузки программы."),
+             QStringLiteral("Сообщение"));
+    accept();
+}
+
+int ShowNetSettings(IniFile &ini, const NetSettings &current)
+{
+    TfNet dialog(ini, current, Placement::mainWindow());
+    Placement::place(&dialog, 1, 0);
+    return dialog.exec();
+}

@@ -1,0 +1,56 @@
+#include "placement.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+
+#include <cmath>
+
+namespace {
+QPointer<QWidget> theMainWindow;
+
+int halfRounded(int length)
+{
+    return static_cast<int>(std::lround(length / 2.0));
+}
+} // namespace
+
+namespace Placement {
+
+void setMainWindow(QWidget *window)
+{
+    theMainWindow = window;
+}
+
+QWidget *mainWindow()
+{
+    return theMainWindow;
+}
+
+QPoint centreOf(const QWidget *window)
+{
+    const QRect frame = window->frameGeometry();
+    return {frame.left() + halfRounded(frame.width()), frame.top() + halfRounded(frame.height())};
+}
+
+QPoint besideCentreOf(const QWidget *window)
+{
+    return centreOf(window) + QPoint(30, 20);
+}
+
+void place(QWidget *dialog, int x, int y)
+{
+    dialog->adjustSize();
+    QPoint centre(x, y);
+    if (x == 0 && theMainWindow) {
+        centre = centreOf(theMainWindow);
+    } else if (x == 0 || x == 1) {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        centre = screen ? screen->availableGeometry().center() : QPoint(0, 0);
+    }
+    const QSize size = dialog->frameGeometry().size();
+    dialog->move(centre.x() - halfRounded(size.width()), centre.y() - halfRounded(size.height()));
+}
+
+} // namespace Placement

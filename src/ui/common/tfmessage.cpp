@@ -1,0 +1,146 @@
+#include "tfmessage.h"
+
+#include "placement.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+constexpr int ButtonLeft = 24;
+constexpr int ButtonTop = 128;
+constexpr int ButtonWidth = 75;
+constexpr int ButtonHeight = 25;
+
+bool isQuestion(int kind)
+{
+    return kind == 2 || kind == 4 || kind == 6;
+}
+} // namespace
+
+TfMessage::TfMessage(const Message &message, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_message(message)
+{
+    setObjectName(QStringLiteral("TfMessage"));
+    setWindowTitle(QStringLiteral("Сообщение"));
+    setFixedSize(360, 174);
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    QFont base(QStringLiteral("Tahoma"));
+    base.setPointSize(8);
+    setFont(base);
+
+    m_heading = new QLabel(message.caption, this);
+    m_heading->setObjectName(QStringLiteral("lblCaption"));
+    QFont headingFont(QStringLiteral("Arial"));
+    headingFont.setPixelSize(15);
+    headingFont.setBold(true);
+    m_heading->setFont(headingFont);
+    m_heading->setGeometry(24, 23, 320, 20);
+
+    m_text = new QLabel(message.text, this);
+    m_text->setObjectName(QStringLiteral("lblText"));
+    m_text->setWordWrap(true);
+    m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_text->setGeometry(24, 48, 313, 73);
+    if (message.kind == 6 || message.kind == 7) {
+        QFont large(QStringLiteral("Arial"));
+        large.setPointSize(12);
+        large.setBold(true);
+        m_text->setFont(large);
+    }
+
+    m_yes = new QPushButton(QStringLiteral("Да"), this);
+    m_yes->setObjectName(QStringLiteral("btnYes"));
+    m_yes->setGeometry(ButtonLeft, ButtonTop, ButtonWidth, ButtonHeight);
+    m_cancel = new QPushButton(this);
+    m_cancel->setObjectName(QStringLiteral("btnCancel"));
+    m_cancel->setGeometry(ButtonLeft, ButtonTop, ButtonWidth, ButtonHeight);
+
+    if (isQuestion(message.kind)) {
+        m_cancel->setText(QStringLiteral("Отмена"));
+        m_cancel->move(ButtonLeft + ButtonWidth + 8, ButtonTop);
+        setYesDefault(message.kind != 2);
+    } else {
+        m_yes->hide();
+        m_cancel->setText(QStringLiteral("ОК"));
+    }
+    for (QPushButton *button : {m_yes, m_cancel}) {
+        button->setAutoDefault(false);
+        button->installEventFilter(this);
+    }
+    connect(m_yes, &QPushButton::clicked, this, [this] { done(1); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { done(2); });
+}
+
+bool TfMessage::hasYesButton() const
+{
+    return isQuestion(m_message.kind);
+}
+
+QPushButton *TfMessage::defaultButton() const
+{
+    return hasYesButton() && m_yesDefault ? m_yes : m_cancel;
+}
+
+void TfMessage::setYesDefault(bool yesDefault)
+{
+    m_yesDefault = yesDefault;
+    for (QPushButton *button : {m_yes, m_cancel}) {
+        QFont f = button->font();
+        f.setBold(button == defaultButton() && hasYesButton());
+        button->setFont(f);
+    }
+    defaultButton()->setFocus();
+}
+
+void TfMessage::showEvent(QShowEvent *event)
+{
+    Placement::place(this, m_message.x, m_message.y);
+    if (m_message.kind != 4 && m_message.kind != 6)
+        QApplication::beep();
+    defaultButton()->setFocus();
+    QDialog::showEvent(event);
+}
+
+bool TfMessage::handleKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        done(hasYesButton() && m_yesDefault ? 1 : 2);
+        return true;
+    case Qt::Key_Escape:
+        done(2);
+        return true;
+    case Qt::Key_F10:
+        done(1);
+        return true;
+    case Qt::Key_Left:
+        if (hasYesButton())
+            setYesDefault(true);
+        return true;
+    case Qt::Key_Right:
+        if (hasYesButton())
+            setYesDefault(false);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TfMessage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent *>(event)->key()))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfMessage::keyPressEvent(QKeyEvent *event)
+{
+    if (!handleKey(event->key()))
+        QDialog::keyPressEvent(event);
+}

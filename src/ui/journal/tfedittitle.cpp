@@ -1,0 +1,173 @@
+#include "tfedittitle.h"
+
+#include "catalog/picklist.h"
+#include "catalog/tfsearch.h"
+#include "common/dateedit.h"
+#include "common/help.h"
+#include "common/messages.h"
+#include "common/picklineedit.h"
+#include "common/placement.h"
+#include "storage/storeerror.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int HelpTopic = 6;
+constexpr int TextWidth = 255;
+} // namespace
+
+TfEditTitle::TfEditTitle(Database &db, Mode mode, int key, int valutaDefault, QWidget *parent)
+    : FormDialog(parent, HelpTopic), m_db(db), m_mode(mode)
+{
+    setObjectName(QStringLiteral("TfEditTitle"));
+    if (mode == New) {
+        m_header = EstimateHeaders::proposeNew(db, QDate::currentDate(), valutaDefault);
+    } else if (const std::optional<EstimateHeader> stored = EstimateHeaders::load(db, key)) {
+        m_header = *stored;
+    } else {
+        m_header.id = key;
+    }
+    const bool isNew = mode == New;
+    setWindowTitle(isNew ? QStringLiteral("Новая смета") : QStringLiteral("Редактирование"));
+
+    auto *heading = new QLabel(isNew ? QStringLiteral("Создать смету") : QStringLiteral("Свойства сметы"), this);
+    heading->setObjectName(QStringLiteral("lblHeading"));
+    QFont headingFont = heading->font();
+    headingFont.setBold(true);
+    headingFont.setPointSize(headingFont.pointSize() + 3);
+    heading->setFont(headingFont);
+
+    m_date = new DateEdit(this);
+    m_date->setObjectName(QStringLiteral("edDate"));
+    m_number = new QLineEdit(this);
+    m_number->setObjectName(QStringLiteral("edNn"));
+    m_number->setValidator(new QIntValidator(0, 999999999, m_number));
+    m_number->setMaximumWidth(90);
+    auto *dateRow = new QHBoxLayout;
+    dateRow->addWidget(m_date, 1);
+    dateRow->addSpacing(12);
+    dateRow->addWidget(new QLabel(QStringLiteral("№"), this));
+    dateRow->addWidget(m_number);
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Дата"), dateRow);
+    form->addRow(QStringLiteral("Заказчик"), m_customer = addTextBox("edCustomer", m_header.customer, PickList::Customers));
+    form->addRow(QStringLiteral("Объект"), m_object = addTextBox("edObject", m_header.objectD, PickList::Objects));
+    form->addRow(QStringLiteral("Вид работы"), m_work = addTextBox("edTipWork", m_header.tipWork, PickList::WorkKinds));
+    form->addRow(QStringLiteral("Подрядчик"),
+                 m_contractor = addTextBox("edContractor", m_header.contractor, PickList::Contractors));
+    form->addRow(QStringLiteral("Бригада"), m_brigade = addTextBox("edBrigade", m_header.brigade, PickList::Brigades));
+    setLastField(m_brigade);
+
+    auto *save = new QPushButton(isNew ? QStringLiteral("Создать") : QStringLiteral("Записать"), this);
+    save->setObjectName(QStringLiteral("btnSave"));
+    save->setToolTip(isNew ? QStringLiteral("Создать смету (F10)") : QStringLiteral("Сохранить изменения (F10)"));
+    connect(save, &QPushButton::clicked, this, &TfEditTitle::confirm);
+    auto *cancel = new QPushButton(QStringLiteral("Отмена"), this);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    cancel->setToolTip(QStringLiteral("Отказаться от изменений (Esc)"));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto *help = new QPushButton(QStringLiteral("Справка"), this);
+    help->setObjectName(QStringLiteral("btnHelp"));
+    help->setToolTip(QStringLiteral("Вызвать справку (F1)"));
+    connect(help, &QPushButton::clicked, this, [] { Help::showTopic(HelpTopic); });
+    for (QPushButton *button : {save, cancel, help})
+        button->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(save);
+    buttons->addWidget(cancel);
+    buttons->addStretch();
+    buttons->addWidget(help);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
+    layout->addSpacing(6);
+    layout->addLayout(form);
+    layout->addSpacing(6);
+    layout->addLayout(buttons);
+    setMinimumWidth(460);
+
+    fillFields();
+    m_date->setFocus();
+}
+
+PickLineEdit *TfEditTitle::addTextBox(const char *objectName, const QString &text, int pickKind)
+{
+    auto *box = new PickLineEdit(this);
+    box->setObjectName(QLatin1String(objectName));
+    box->setMaxLength(TextWidth);
+    box->setToolTip(QStringLiteral("Для выбора из списка нажмите Ctrl+Enter"));
+    box->setText(text);
+    connect(box, &PickLineEdit::pickRequested, this, [this, box, pickKind] { pick(box, pickKind); });
+    return box;
+}
+
+void TfEditTitle::fillFields()
+{
+    m_date->setDate(m_header.dateD);
+    m_number->setText(m_header.nn ? QString::number(*m_header.nn) : QString());
+}
+
+void TfEditTitle::pick(PickLineEdit *box, int kind)
+{
+    const QPoint at = Placement::besideCentreOf(this);
+    qint64 koef = 0;
+    QString chosen;
+    try {
+        if (ShowSearch(m_db, kind, at.x(), at.y(), koef, chosen) == 1)
+            box->setText(chosen);
+    } catch (const StoreError &error) {
+        showError(error.message());
+    }
+}
+
+void TfEditTitle::confirm()
+{
+    const QPoint centre = Placement::centreOf(this);
+    const QDate date = m_date->date();
+    if (!date.isValid()) {
+        ShowMess(1, centre.x(), centre.y(), QStringLiteral("Не указана Дата."), QStringLiteral("Ошибка"));
+        m_date->setFocus();
+        return;
+    }
+    bool numberOk = false;
+    const int number = m_number->text().toInt(&numberOk);
+    if (!numberOk) {
+        ShowMess(1, centre.x(), centre.y(), QStringLiteral("Не указан Номер."), QStringLiteral("Ошибка"));
+        m_number->setFocus();
+        return;
+    }
+    EstimateHeader edited = m_header;
+    edited.dateD = date;
+    edited.nn = std::max(number, 1);
+    edited.customer = m_customer->text();
+    edited.objectD = m_object->text();
+    edited.tipWork = m_work->text();
+    edited.contractor = m_contractor->text();
+    edited.brigade = m_brigade->text();
+    try {
+        edited.id = EstimateHeaders::save(m_db, edited);
+    } catch (const StoreError &error) {
+        showError(error.message());
+        return;
+    }
+    m_header = edited;
+    m_savedKey = edited.id;
+    done(1);
+}
+
+int ShowEditTitle(Database &db, int mode, int x, int y, int &key, int valutaDefault)
+{
+    TfEditTitle dialog(db, mode == 0 ? TfEditTitle::New : TfEditTitle::Edit, key, valutaDefault,
+                       Placement::mainWindow());
+    Placement::place(&dialog, x, y);
+    const int result = dialog.exec() == 1 ? 1 : 2;
+    if (result == 1 && mode == 0)
+        key = dialog.savedKey();
+    return result;
+}

@@ -1,0 +1,735 @@
+#include "tfmain.h"
+
+#include "common/help.h"
+#include "common/icons.h"
+#include "common/messages.h"
+#include "common/placement.h"
+#include "common/tfabout.h"
+#include "common/tftempdialog.h"
+#include "app/tfnet.h"
+#include "filterheader.h"
+#include "footerbar.h"
+#include "format/formats.h"
+#include "journal/journal.h"
+#include "journal/journalfilter.h"
+#include "journal/journalmodel.h"
+#include "settings/appcontext.h"
+#include "settings/settingkeys.h"
+#include "storage/storeerror.h"
+#include "tfedittitle.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int HelpTopic = 1;
+const char *const LayoutKey = "ListLayout";
+const char *const PlacementKey = "Placement";
+
+// Reports a failed command with the store's message.
+template<typename Command>
+void runCommand(Command &&command)
+{
+    try {
+        command();
+    } catch (const StoreError &error) {
+        showError(error.message());
+    }
+}
+
+} // namespace
+
+TfMain::TfMain(AppContext &context, QWidget *parent)
+    : QMainWindow(parent), m_context(context), m_model(new JournalModel(this)), m_proxy(new JournalProxy(this))
+{
+    setObjectName(QStringLiteral("TfMain"));
+    setWindowTitle(QStringLiteral("Корвена 2009"));
+    setMinimumSize(640, 340);
+    m_proxy->setJournalModel(m_model);
+
+    buildCommands();
+    buildMenus();
+    buildToolBar();
+    buildList();
+    buildSettingsPanel();
+    restoreSettings();
+
+    m_refreshTimer.setObjectName(QStringLiteral("tmRefresh"));
+    connect(&m_refreshTimer, &QTimer::timeout, this, &TfMain::onRefreshTimer);
+    refreshWorks();
+    updateCommands();
+}
+
+TfMain::~TfMain() = default;
+
+// ---- commands and menus ---------------------------------------------------------------------
+
+QAction *TfMain::command(const char *name, const QString &caption, const QKeySequence &key, bool wired)
+{
+    auto *action = new QAction(caption, this);
+    action->setObjectName(QLatin1String(name));
+    if (!key.isEmpty()) {
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+    }
+    if (!wired) {
+        m_unwired.insert(action);
+        action->setEnabled(false);
+    }
+    addAction(action);
+    return action;
+}
+
+void TfMain::buildCommands()
+{
+    QAction *create = command("actCreate", QStringLiteral("Создать"), Qt::Key_Insert);
+    create->setToolTip(QStringLiteral("Создать новую смету"));
+    create->setStatusTip(create->toolTip());
+    create->setIcon(Icons::get(QStringLiteral("document-new"), QStyle::SP_FileIcon));
+    connect(create, &QAction::triggered, this, &TfMain::createEstimate);
+
+    command("actCreateFromPreset", QStringLiteral("Создать по шаблону"), QKeySequence(Qt::CTRL | Qt::Key_Insert), false)
+        ->setIcon(Icons::get(QStringLiteral("document-new-from-template"), QStyle::SP_FileIcon));
+    command("actCopy", QStringLiteral("Копир."), QKeySequence(Qt::CTRL | Qt::Key_D), false)
+        ->setIcon(Icons::get(QStringLiteral("edit-copy"), QStyle::SP_FileIcon));
+    QAction *open = command("actOpen", QStringLiteral("Открыть"), Qt::Key_F9, false);
+    open->setIcon(Icons::get(QStringLiteral("document-open"), QStyle::SP_DialogOpenButton));
+    QAction *remove = command("actDelete", QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    remove->setIcon(Icons::get(QStringLiteral("edit-delete"), QStyle::SP_TrashIcon));
+    connect(remove, &QAction::triggered, this, &TfMain::deleteEstimate);
+    QAction *properties = command("actProperties", QStringLiteral("Свойства сметы"), QKeySequence(Qt::CTRL | Qt::Key_F9));
+    properties->setIcon(Icons::get(QStringLiteral("document-properties"), QStyle::SP_FileDialogInfoView));
+    connect(properties, &QAction::triggered, this, &TfMain::editProperties);
+    QAction *refresh = command("actRefresh", QStringLiteral("Обновить"), Qt::Key_F5);
+    refresh->setIcon(Icons::get(QStringLiteral("view-refresh"), QStyle::SP_BrowserReload));
+    connect(refresh, &QAction::triggered, this, &TfMain::refreshList);
+    command("actExport", QStringLiteral("Экспорт журнала.."), QKeySequence(Qt::CTRL | Qt::Key_E), false);
+    QAction *close = command("actClose", QStringLiteral("Закрыть"), Qt::Key_Escape);
+    close->setIcon(Icons::get(QStringLiteral("application-exit"), QStyle::SP_DialogCloseButton));
+    connect(close, &QAction::triggered, this, &QWidget::close);
+
+    command("actPrint", QStringLiteral("Печать"), {}, false)
+        ->setIcon(Icons::get(QStringLiteral("document-print"), QStyle::SP_FileIcon));
+    command("actPrintSmeta", QStringLiteral("Смета"), QKeySequence(Qt::CTRL | Qt::Key_1), false);
+    command("actPrintRaschet", QStringLiteral("Расчет стоимости"), QKeySequence(Qt::CTRL | Qt::Key_2), false);
+    command("actPrintOplata", QStringLiteral("Оплата"), QKeySequence(Qt::CTRL | Qt::Key_3), false);
+    command("actPrintRashod", QStringLiteral("Расходы"), QKeySequence(Qt::CTRL | Qt::Key_4), false);
+    command("actPrintJournal", QStringLiteral("Журнал смет"), {}, false);
+    command("actPrintRBrigada", QStringLiteral("Реестр по бригадам"), {}, false);
+    command("actPrintRCustomer", QStringLiteral("Реестр по заказчикам"), {}, false);
+    command("actPrintOplataRashod", QStringLiteral("Оплата и расходы"), {}, false);
+
+    command("actCatalog", QStringLiteral("Каталог"), QKeySequence(Qt::CTRL | Qt::Key_L), false)
+        ->setIcon(Icons::get(QStringLiteral("view-list-tree"), QStyle::SP_DirIcon));
+    command("actPayments", QStringLiteral("Оплаты"), QKeySequence(Qt::CTRL | Qt::Key_O), false)
+        ->setIcon(Icons::get(QStringLiteral("wallet-open"), QStyle::SP_DialogApplyButton));
+    command("actNewPayment", QStringLiteral("Новая оплата"), QKeySequence(Qt::ALT | Qt::Key_O), false);
+    command("actExpenses", QStringLiteral("Расходы"), QKeySequence(Qt::CTRL | Qt::Key_R), false)
+        ->setIcon(Icons::get(QStringLiteral("wallet-closed"), QStyle::SP_DialogResetButton));
+    command("actNewExpense", QStringLiteral("Новый расход"), QKeySequence(Qt::ALT | Qt::Key_R), false);
+    command("actSearch", QStringLiteral("Поиск в сметах"), QKeySequence(Qt::CTRL | Qt::Key_F), false)
+        ->setIcon(Icons::get(QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView));
+
+    QAction *settings = command("actSettings", QStringLiteral("Настройка"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    settings->setIcon(Icons::get(QStringLiteral("configure"), QStyle::SP_FileDialogDetailedView));
+    connect(settings, &QAction::triggered, this, &TfMain::showSettings);
+    QAction *network = command("actNetwork", QStringLiteral("Параметры работы в сети"));
+    connect(network, &QAction::triggered, this, [this] {
+        const RunSettings &run = m_context.run();
+        ShowNetSettings(m_context.ini(), NetSettings{m_context.folders().databaseDir, run.refreshOn, run.periodRefresh});
+    });
+    command("actBackup", QStringLiteral("Резервная копия базы данных"), QKeySequence(Qt::CTRL | Qt::Key_S), false);
+    command("actRestore", QStringLiteral("Восстановить базу данных"), {}, false);
+    command("actLoadOld", QStringLiteral("Загрузить базу данных 'Корвена 2006'"), {}, false);
+    command("actExportCatalog", QStringLiteral("Выгрузить справочники"), {}, false);
+    command("actImportCatalog", QStringLiteral("Загрузить справочники"), {}, false);
+
+    QAction *help = command("actHelp", QStringLiteral("Вызвать справку"), Qt::Key_F1);
+    help->setIcon(Icons::get(QStringLiteral("help-contents"), QStyle::SP_DialogHelpButton));
+    connect(help, &QAction::triggered, this, [] { Help::showTopic(HelpTopic); });
+    QAction *about = command("actAbout", QStringLiteral("О программе.."));
+    connect(about, &QAction::triggered, this, [this] { TfAbout::showModal(this); });
+}
+
+void TfMain::buildMenus()
+{
+    const auto act = [this](const char *name) { return findChild<QAction *>(QLatin1String(name)); };
+
+    QMenu *actions = menuBar()->addMenu(QStringLiteral("Действия"));
+    actions->addActions({act("actCreate"), act("actCreateFromPreset"), act("actCopy"), act("actOpen"),
+                         act("actDelete"), act("actProperties")});
+    actions->addSeparator();
+    actions->addActions({act("actRefresh"), act("actExport")});
+    actions->addSeparator();
+    actions->addAction(act("actClose"));
+
+    m_printMenu = menuBar()->addMenu(QStringLiteral("Печать"));
+    m_printMenu->setObjectName(QStringLiteral("mnuPrint"));
+    m_printMenu->addActions({act("actPrintSmeta"), act("actPrintRaschet"), act("actPrintOplata"), act("actPrintRashod")});
+    m_printMenu->addSeparator();
+    m_printMenu->addActions({act("actPrintJournal"), act("actPrintRBrigada"), act("actPrintRCustomer"),
+                             act("actPrintOplataRashod")});
+
+    QMenu *tasks = menuBar()->addMenu(QStringLiteral("Задачи"));
+    tasks->addAction(act("actCatalog"));
+    tasks->addSeparator();
+    m_paymentsMenu = tasks->addMenu(QStringLiteral("Оплаты"));
+    m_paymentsMenu->setObjectName(QStringLiteral("mnuPayments"));
+    m_paymentsMenu->addActions({act("actPayments"), act("actNewPayment")});
+    m_expensesMenu = tasks->addMenu(QStringLiteral("Расходы"));
+    m_expensesMenu->setObjectName(QStringLiteral("mnuExpenses"));
+    m_expensesMenu->addActions({act("actExpenses"), act("actNewExpense")});
+    tasks->addSeparator();
+    tasks->addAction(act("actSearch"));
+
+    QMenu *service = menuBar()->addMenu(QStringLiteral("Сервис"));
+    service->addActions({act("actSettings"), act("actNetwork")});
+    service->addSeparator();
+    service->addActions({act("actBackup"), act("actRestore")});
+    service->addSeparator();
+    service->addAction(act("actLoadOld"));
+    QMenu *exchange = service->addMenu(QStringLiteral("Обмен данных"));
+    exchange->setObjectName(QStringLiteral("mnuExchange"));
+    exchange->addActions({act("actExportCatalog"), act("actImportCatalog")});
+    exchange->menuAction()->setVisible(false);
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("Помощь"));
+    help->addAction(act("actHelp"));
+    help->addSeparator();
+    help->addAction(act("actAbout"));
+}
+
+void TfMain::buildToolBar()
+{
+    const auto act = [this](const char *name) { return findChild<QAction *>(QLatin1String(name)); };
+    m_toolBar = new QToolBar(QStringLiteral("Команды"), this);
+    m_toolBar->setObjectName(QStringLiteral("barMain"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->setOrientation(Qt::Vertical);
+    m_toolBar->setIconSize(QSize(32, 32));
+    m_toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    addToolBar(Qt::LeftToolBarArea, m_toolBar);
+
+    m_toolBar->addAction(act("actCreate"));
+    m_toolBar->addAction(act("actOpen"));
+    m_toolBar->addAction(act("actDelete"));
+    auto *print = new QToolButton(m_toolBar);
+    print->setObjectName(QStringLiteral("btnPrint"));
+    print->setDefaultAction(act("actPrint"));
+    print->setMenu(m_printMenu);
+    print->setPopupMode(QToolButton::InstantPopup);
+    m_toolBar->addWidget(print);
+    m_toolBar->addAction(act("actCatalog"));
+    m_toolBar->addAction(act("actPayments"));
+    m_toolBar->addAction(act("actExpenses"));
+    auto *spacer = new QWidget(m_toolBar);
+    spacer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    m_toolBar->addWidget(spacer);
+    m_toolBar->addAction(act("actClose"));
+}
+
+void TfMain::buildList()
+{
+    auto *container = new QWidget(this);
+    m_list = new QTableView(container);
+    m_list->setObjectName(QStringLiteral("grList"));
+    m_header = new FilterHeader(m_list);
+    m_header->setObjectName(QStringLiteral("grListHeader"));
+    m_list->setHorizontalHeader(m_header);
+    m_list->setModel(m_proxy);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setSortingEnabled(false);
+    m_list->setWordWrap(false);
+    m_list->setAlternatingRowColors(false);
+    m_list->verticalHeader()->hide();
+    m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 6);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    QSet<int> filterable;
+    for (int column = 0; column < JournalModel::ColumnCount; ++column) {
+        if (JournalFilter::isFilterable(column))
+            filterable.insert(column);
+    }
+    m_header->setFilterableColumns(filterable);
+    m_header->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_header->setStretchLastSection(false);
+    m_list->setColumnHidden(JournalModel::ColId, true);
+    m_list->setColumnHidden(JournalModel::ColSkidka, true);
+    m_list->setColumnWidth(JournalModel::ColDate, 70);
+    m_list->setColumnWidth(JournalModel::ColNn, 45);
+    m_list->setColumnWidth(JournalModel::ColCustomer, 150);
+    m_list->setColumnWidth(JournalModel::ColObject, 160);
+    m_list->setColumnWidth(JournalModel::ColWork, 140);
+    m_list->setColumnWidth(JournalModel::ColSumSmeta, 90);
+    m_list->setColumnWidth(JournalModel::ColBrigade, 110);
+    m_list->setColumnWidth(JournalModel::ColRashod, 80);
+    m_list->setColumnWidth(JournalModel::ColOplata, 80);
+    m_list->setColumnWidth(JournalModel::ColContractor, 130);
+
+    connect(m_header, &FilterHeader::filterButtonClicked, this, &TfMain::showFilterMenu);
+    connect(m_header, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { showColumnChooser(m_header->mapToGlobal(pos)); });
+    connect(m_list, &QTableView::doubleClicked, this, [this] {
+        QAction *open = findChild<QAction *>(QStringLiteral("actOpen"));
+        if (open->isEnabled())
+            open->trigger();
+    });
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        const auto act = [this](const char *name) { return findChild<QAction *>(QLatin1String(name)); };
+        QMenu menu(this);
+        menu.addActions({act("actCreate"), act("actCreateFromPreset"), act("actCopy"), act("actOpen"), act("actDelete")});
+        menu.addSeparator();
+        menu.addActions({act("actPayments"), act("actExpenses")});
+        menu.addSeparator();
+        menu.addAction(act("actExport"));
+        menu.exec(m_list->viewport()->mapToGlobal(pos));
+    });
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TfMain::updateCommands);
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, &TfMain::updateCommands);
+
+    m_footer = new FooterBar(m_header, container);
+    m_footer->hide();
+
+    m_filterBar = new QWidget(container);
+    m_filterBar->setObjectName(QStringLiteral("pFilter"));
+    m_filterLabel = new QLabel(m_filterBar);
+    m_filterLabel->setObjectName(QStringLiteral("lblFilter"));
+    auto *clearFilter = new QToolButton(m_filterBar);
+    clearFilter->setObjectName(QStringLiteral("btnClearFilter"));
+    clearFilter->setIcon(Icons::get(QStringLiteral("edit-clear"), QStyle::SP_LineEditClearButton));
+    clearFilter->setToolTip(QStringLiteral("Снять фильтр"));
+    clearFilter->setAutoRaise(true);
+    connect(clearFilter, &QToolButton::clicked, this, [this] {
+        m_proxy->setFilter(JournalFilter());
+        updateFilterViews();
+    });
+    auto *filterLayout = new QHBoxLayout(m_filterBar);
+    filterLayout->setContentsMargins(4, 2, 4, 2);
+    filterLayout->addWidget(clearFilter);
+    filterLayout->addWidget(m_filterLabel, 1);
+    m_filterBar->hide();
+
+    auto *layout = new QVBoxLayout(container);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_list, 1);
+    layout->addWidget(m_footer);
+    layout->addWidget(m_filterBar);
+    setCentralWidget(container);
+}
+
+QCheckBox *TfMain::addCheckBox(QWidget *page, const char *name, const QString &caption)
+{
+    auto *box = new QCheckBox(caption, page);
+    box->setObjectName(QLatin1String(name));
+    page->layout()->addWidget(box);
+    return box;
+}
+
+void TfMain::buildSettingsPanel()
+{
+    m_settings = new QTabWidget(this);
+    m_settings->setObjectName(QStringLiteral("pSettings"));
+    m_settings->hide();
+
+    auto *table = new QWidget(m_settings);
+    table->setObjectName(QStringLiteral("tsTable"));
+    new QVBoxLayout(table);
+    m_chFiltering = addCheckBox(table, "chFiltering", QStringLiteral("Фильтрация"));
+    m_chListFields = addCheckBox(table, "chListFields", QStringLiteral("Настройка списка полей"));
+    m_chItogo = addCheckBox(table, "chItogo", QStringLiteral("Панель \"Итого\""));
+    auto *font = new QPushButton(QStringLiteral("Шрифт"), table);
+    font->setObjectName(QStringLiteral("btnFont"));
+    font->setAutoDefault(false);
+    font->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    table->layout()->addWidget(font);
+    static_cast<QVBoxLayout *>(table->layout())->addStretch();
+
+    auto *tasks = new QWidget(m_settings);
+    tasks->setObjectName(QStringLiteral("tsTasks"));
+    new QVBoxLayout(tasks);
+    m_chOplata = addCheckBox(tasks, "chOplata", QStringLiteral("Учет оплат по смете"));
+    m_chRashod = addCheckBox(tasks, "chRashod", QStringLiteral("Учет расходов по смете"));
+    static_cast<QVBoxLayout *>(tasks->layout())->addStretch();
+
+    auto *more = new QWidget(m_settings);
+    more->setObjectName(QStringLiteral("tsMore"));
+    new QVBoxLayout(more);
+    m_chShowCaptions = addCheckBox(more, "chShowCaptions", QStringLiteral("Надписи под кнопками"));
+    m_chSaveDB = addCheckBox(more, "chSaveDB", QStringLiteral("Резервное копирование при выходе из программы"));
+    static_cast<QVBoxLayout *>(more->layout())->addStretch();
+
+    m_settings->addTab(table, QStringLiteral("Таблица"));
+    m_settings->addTab(tasks, QStringLiteral("Задачи"));
+    m_settings->addTab(more, QStringLiteral("Дополнительно"));
+    m_settings->resize(380, 190);
+
+    connect(m_chFiltering, &QCheckBox::toggled, m_header, &FilterHeader::setFilterButtonsShown);
+    connect(m_chItogo, &QCheckBox::toggled, m_footer, &QWidget::setVisible);
+    connect(m_chOplata, &QCheckBox::toggled, this, &TfMain::refreshWorks);
+    connect(m_chRashod, &QCheckBox::toggled, this, &TfMain::refreshWorks);
+    connect(m_chShowCaptions, &QCheckBox::toggled, this, [this](bool on) {
+        m_toolBar->setToolButtonStyle(on ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+    });
+    connect(font, &QPushButton::clicked, this, &TfMain::chooseFont);
+}
+
+QWidget *TfMain::settingsPanel() const
+{
+    return m_settings;
+}
+
+// ---- stored settings ------------------------------------------------------------------------
+
+void TfMain::restoreSettings()
+{
+    IniFile &ini = m_context.ini();
+    m_chFiltering->setChecked(ini.read(Settings::MainFiltering));
+    m_chListFields->setChecked(ini.read(Settings::MainListFields));
+    m_chItogo->setChecked(ini.read(Settings::MainItogo));
+    m_chOplata->setChecked(ini.read(Settings::MainOplata));
+    m_chRashod->setChecked(ini.read(Settings::MainRashod));
+    m_chShowCaptions->setChecked(ini.read(Settings::MainShowCaptions));
+    m_chSaveDB->setChecked(ini.read(Settings::MainSaveDB));
+    // The initial states take effect as well as the stored ones.
+    m_header->setFilterButtonsShown(m_chFiltering->isChecked());
+    m_footer->setVisible(m_chItogo->isChecked());
+    m_toolBar->setToolButtonStyle(m_chShowCaptions->isChecked() ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+
+    const QString fontText = ini.read(Settings::MainListFont);
+    QFont listFont;
+    if (!fontText.isEmpty() && listFont.fromString(fontText))
+        m_list->setFont(listFont);
+    const QByteArray layout = ini.readBytes("Main", LayoutKey);
+    if (!layout.isEmpty())
+        m_header->restoreState(layout);
+    m_list->setColumnHidden(JournalModel::ColId, true);
+    const QByteArray placement = ini.readBytes("Main", PlacementKey);
+    if (placement.isEmpty() || !restoreGeometry(placement))
+        resize(900, 560);
+}
+
+void TfMain::storeSettings()
+{
+    IniFile &ini = m_context.ini();
+    ini.writeBytes("Main", LayoutKey, m_header->saveState());
+    ini.writeBytes("Main", PlacementKey, saveGeometry());
+    ini.write(Settings::MainFiltering, m_chFiltering->isChecked());
+    ini.write(Settings::MainListFields, m_chListFields->isChecked());
+    ini.write(Settings::MainItogo, m_chItogo->isChecked());
+    ini.write(Settings::MainOplata, m_chOplata->isChecked());
+    ini.write(Settings::MainRashod, m_chRashod->isChecked());
+    ini.write(Settings::MainShowCaptions, m_chShowCaptions->isChecked());
+    ini.write(Settings::MainSaveDB, m_chSaveDB->isChecked());
+    ini.write(Settings::MainListFont, m_list->font().toString());
+}
+
+// ---- start and exit -------------------------------------------------------------------------
+
+void TfMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_listOpened) {
+        m_listOpened = true;
+        openList();
+    }
+}
+
+void TfMain::openList()
+{
+    runCommand([this] {
+        m_model->setRows(Journal::load(m_context.db()));
+        if (m_proxy->rowCount() > 0)
+            setCurrentId(m_proxy->idAt(m_proxy->rowCount() - 1));
+    });
+    refreshWorks();
+    updateCommands();
+    const RunSettings &run = m_context.run();
+    // A period of 0 seconds means a timer that never fires.
+    if (run.refreshOn && run.periodRefresh > 0) {
+        m_refreshTimer.setInterval(run.periodRefresh * 1000);
+        m_refreshTimer.start();
+    }
+}
+
+void TfMain::closeEvent(QCloseEvent *event)
+{
+    m_refreshTimer.stop();
+    try {
+        storeSettings();
+    } catch (const StoreError &error) {
+        showError(error.message());
+    }
+    event->accept();
+}
+
+// ---- the list -------------------------------------------------------------------------------
+
+int TfMain::currentId() const
+{
+    const QModelIndex current = m_list->currentIndex();
+    return current.isValid() ? m_proxy->idAt(current.row()) : 0;
+}
+
+void TfMain::setCurrentId(int id)
+{
+    int row = m_proxy->rowOfId(id);
+    if (row < 0)
+        row = 0;
+    if (row < m_proxy->rowCount()) {
+        m_list->setCurrentIndex(m_proxy->index(row, JournalModel::ColDate));
+        m_list->selectRow(row);
+        m_list->scrollTo(m_proxy->index(row, JournalModel::ColDate));
+    }
+    updateCommands();
+}
+
+void TfMain::refreshList()
+{
+    refreshListAt(currentId());
+}
+
+void TfMain::refreshListAt(int id)
+{
+    setUpdatesEnabled(false);
+    runCommand([this, id] {
+        m_model->setRows(Journal::load(m_context.db()));
+        setCurrentId(id);
+    });
+    updateCommands();
+    setUpdatesEnabled(true);
+}
+
+void TfMain::onRefreshTimer()
+{
+    m_refreshTimer.stop();
+    refreshList();
+    m_refreshTimer.start();
+}
+
+QPoint TfMain::centre() const
+{
+    return Placement::centreOf(this);
+}
+
+// ---- estimate commands ----------------------------------------------------------------------
+
+void TfMain::createEstimate()
+{
+    runCommand([this] {
+        int key = 0;
+        const QPoint at = centre();
+        if (ShowEditTitle(m_context.db(), 0, at.x(), at.y(), key, m_context.run().valutaDefault) != 1)
+            return;
+        refreshListAt(key);
+    });
+}
+
+void TfMain::editProperties()
+{
+    const int id = currentId();
+    if (id == 0)
+        return;
+    runCommand([this, id] {
+        int key = id;
+        const QPoint at = centre();
+        if (ShowEditTitle(m_context.db(), 1, at.x(), at.y(), key, m_context.run().valutaDefault) == 1)
+            refreshListAt(id);
+    });
+}
+
+void TfMain::deleteEstimate()
+{
+    const int id = currentId();
+    if (id == 0)
+        return;
+    const QPoint at = centre();
+    if (ShowMess(2, at.x(), at.y(), QStringLiteral("Вы действительно хотите удалить смету?"),
+                 QStringLiteral("Удаление")) != 1)
+        return;
+    const int row = m_list->currentIndex().row();
+    const int lastRow = m_proxy->rowCount() - 1;
+    const int nextRow = row == lastRow ? row - 1 : row + 1;
+    const int nextId = nextRow >= 0 ? m_proxy->idAt(nextRow) : 0;
+    try {
+        Journal::deleteEstimate(m_context.db(), id);
+    } catch (const StoreError &error) {
+        showError(error.message());
+        return;
+    }
+    refreshListAt(nextId);
+}
+
+// ---- enabling and tasks ---------------------------------------------------------------------
+
+bool TfMain::paymentTask() const
+{
+    return m_chOplata->isChecked();
+}
+
+bool TfMain::expenseTask() const
+{
+    return m_chRashod->isChecked();
+}
+
+void TfMain::updateCommands()
+{
+    const bool hasRows = m_proxy->rowCount() > 0 && m_list->currentIndex().isValid();
+    const auto enable = [this](const char *name, bool on) {
+        QAction *action = findChild<QAction *>(QLatin1String(name));
+        action->setEnabled(on && !m_unwired.contains(action));
+    };
+    for (const char *name : {"actOpen", "actCopy", "actDelete", "actProperties", "actExport", "actPrint",
+                             "actPrintSmeta", "actPrintRaschet", "actPrintJournal", "actPrintRBrigada",
+                             "actPrintRCustomer"})
+        enable(name, hasRows);
+    m_printMenu->setEnabled(hasRows);
+    m_paymentsMenu->setEnabled(hasRows && paymentTask());
+    for (const char *name : {"actPayments", "actNewPayment", "actPrintOplata"})
+        enable(name, hasRows && paymentTask());
+    m_expensesMenu->setEnabled(hasRows && expenseTask());
+    for (const char *name : {"actExpenses", "actNewExpense", "actPrintRashod"})
+        enable(name, hasRows && expenseTask());
+    enable("actPrintOplataRashod", hasRows && (paymentTask() || expenseTask()));
+
+    m_footer->setSums({{JournalModel::ColSumSmeta, Formats::Amount(m_proxy->sum(JournalModel::ColSumSmeta))},
+                       {JournalModel::ColRashod, Formats::Amount(m_proxy->sum(JournalModel::ColRashod))},
+                       {JournalModel::ColOplata, Formats::Amount(m_proxy->sum(JournalModel::ColOplata))}});
+}
+
+void TfMain::refreshWorks()
+{
+    const auto act = [this](const char *name) { return findChild<QAction *>(QLatin1String(name)); };
+    const bool expenses = expenseTask();
+    act("actExpenses")->setVisible(expenses);
+    m_expensesMenu->menuAction()->setVisible(expenses);
+    act("actPrintRashod")->setVisible(expenses);
+    const bool payments = paymentTask();
+    act("actPayments")->setVisible(payments);
+    m_paymentsMenu->menuAction()->setVisible(payments);
+    act("actPrintOplata")->setVisible(payments);
+    act("actPrintOplataRashod")->setVisible(payments || expenses);
+    m_list->setColumnHidden(JournalModel::ColRashod, !expenses);
+    m_list->setColumnHidden(JournalModel::ColOplata, !payments);
+    updateCommands();
+}
+
+// ---- filter, columns, font, settings --------------------------------------------------------
+
+void TfMain::setColumnCondition(const ColumnCondition &condition)
+{
+    const int id = currentId();
+    JournalFilter filter = m_proxy->filter();
+    filter.set(condition);
+    m_proxy->setFilter(filter);
+    setCurrentId(id);
+    updateFilterViews();
+}
+
+void TfMain::clearColumnFilter(int column)
+{
+    const int id = currentId();
+    JournalFilter filter = m_proxy->filter();
+    filter.clear(column);
+    m_proxy->setFilter(filter);
+    setCurrentId(id);
+    updateFilterViews();
+}
+
+QString TfMain::filterText() const
+{
+    return m_proxy->filter().text();
+}
+
+QString TfMain::footerText(int column) const
+{
+    return m_footer->sumText(column);
+}
+
+void TfMain::updateFilterViews()
+{
+    QSet<int> filtered;
+    for (int column = 0; column < JournalModel::ColumnCount; ++column) {
+        if (m_proxy->filter().conditionOf(column))
+            filtered.insert(column);
+    }
+    m_header->setFilteredColumns(filtered);
+    m_filterLabel->setText(filterText());
+    m_filterBar->setVisible(!m_proxy->filter().isEmpty());
+    if (m_proxy->rowCount() > 0 && !m_list->currentIndex().isValid())
+        setCurrentId(m_proxy->idAt(0));
+    updateCommands();
+}
+
+void TfMain::showFilterMenu(int column, const QPoint &globalPos)
+{
+    const ColumnCondition *current = m_proxy->filter().conditionOf(column);
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("mnuFilter"));
+    menu.addAction(QStringLiteral("(Все)"), this, [this, column] { clearColumnFilter(column); });
+    menu.addAction(QStringLiteral("(Пустые)"), this, [this, column] {
+        setColumnCondition({column, ColumnCondition::Kind::Blank, QString()});
+    });
+    menu.addAction(QStringLiteral("(Непустые)"), this, [this, column] {
+        setColumnCondition({column, ColumnCondition::Kind::NonBlank, QString()});
+    });
+    menu.addSeparator();
+    for (const QString &value : JournalFilter::valuesOf(*m_model, column)) {
+        QAction *item = menu.addAction(value, this, [this, column, value] {
+            setColumnCondition({column, ColumnCondition::Kind::Equals, value});
+        });
+        item->setCheckable(true);
+        item->setChecked(current && current->kind == ColumnCondition::Kind::Equals && current->value == value);
+    }
+    menu.exec(globalPos);
+}
+
+void TfMain::showColumnChooser(const QPoint &globalPos)
+{
+    if (!m_chListFields->isChecked())
+        return;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("mnuColumns"));
+    for (int column = JournalModel::ColDate; column < JournalModel::ColumnCount; ++column) {
+        if ((column == JournalModel::ColRashod && !expenseTask()) || (column == JournalModel::ColOplata && !paymentTask()))
+            continue;
+        QAction *item = menu.addAction(JournalModel::caption(column));
+        item->setCheckable(true);
+        item->setChecked(!m_list->isColumnHidden(column));
+        connect(item, &QAction::toggled, this, [this, column](bool shown) { m_list->setColumnHidden(column, !shown); });
+    }
+    menu.exec(globalPos);
+}
+
+void TfMain::chooseFont()
+{
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, m_list->font(), this, QStringLiteral("Шрифт"));
+    if (ok) {
+        m_list->setFont(chosen);
+        m_list->verticalHeader()->setDefaultSectionSize(QFontMetrics(chosen).height() + 6);
+    }
+}
+
+void TfMain::showSettings()
+{
+    TfTempDialog host(this);
+    host.execWith(m_settings, QStringLiteral("Настройка"), centre(), 40);
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QSet>
+#include <QTimer>
+
+class AppContext;
+class FilterHeader;
+class FooterBar;
+class JournalModel;
+class JournalProxy;
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QTableView;
+class QTabWidget;
+class QToolBar;
+struct ColumnCondition;
+
+// The journal: the main window with the list of all estimates, their totals, payments and
+// expenses, and every command of the program.
+class TfMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TfMain(AppContext &context, QWidget *parent = nullptr);
+    ~TfMain() override;
+
+    // "Создать": a new header, then the new estimate becomes the current row.
+    void createEstimate();
+    // "Свойства сметы": the header dialog of the current estimate.
+    void editProperties();
+    // "Удалить": asks, deletes the estimate with everything that belongs to it, and shows the
+    // row after it (the row before it when it was the last).
+    void deleteEstimate();
+    // Re-reads the list and its totals; the current estimate stays current.
+    void refreshList();
+    // Re-reads and makes the given estimate current (the first row when it is gone).
+    void refreshListAt(int id);
+    // "Настройка": the three pages of settings in the settings host.
+    void showSettings();
+    // Shows or hides the payment and expense commands and columns as the tasks say.
+    void refreshWorks();
+
+    int currentId() const;
+    void setCurrentId(int id);
+    JournalProxy *listModel() const { return m_proxy; }
+    QTableView *list() const { return m_list; }
+    QWidget *settingsPanel() const;
+    void setColumnCondition(const ColumnCondition &condition);
+    void clearColumnFilter(int column);
+    // The filter as text, for printouts; empty when no filter is set.
+    QString filterText() const;
+    QString footerText(int column) const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QAction *command(const char *name, const QString &caption, const QKeySequence &key = {}, bool wired = true);
+    void buildCommands();
+    void buildMenus();
+    void buildToolBar();
+    void buildList();
+    void buildSettingsPanel();
+    QCheckBox *addCheckBox(QWidget *page, const char *name, const QString &caption);
+    void restoreSettings();
+    void storeSettings();
+    void openList();
+    void updateCommands();
+    void updateFilterViews();
+    void showFilterMenu(int column, const QPoint &globalPos);
+    void showColumnChooser(const QPoint &globalPos);
+    void chooseFont();
+    void onRefreshTimer();
+    QPoint centre() const;
+    bool paymentTask() const;
+    bool expenseTask() const;
+
+    AppContext &m_context;
+    JournalModel *m_model;
+    JournalProxy *m_proxy;
+    QTableView *m_list = nullptr;
+    FilterHeader *m_header = nullptr;
+    FooterBar *m_footer = nullptr;
+    QWidget *m_filterBar = nullptr;
+    QLabel *m_filterLabel = nullptr;
+    QToolBar *m_toolBar = nullptr;
+    QMenu *m_printMenu = nullptr;
+    QMenu *m_paymentsMenu = nullptr;
+    QMenu *m_expensesMenu = nullptr;
+    QTabWidget *m_settings = nullptr;
+    QCheckBox *m_chFiltering = nullptr;
+    QCheckBox *m_chListFields = nullptr;
+    QCheckBox *m_chItogo = nullptr;
+    QCheckBox *m_chOplata = nullptr;
+    QCheckBox *m_chRashod = nullptr;
+    QCheckBox *m_chShowCaptions = nullptr;
+    QCheckBox *m_chSaveDB = nullptr;
+    QTimer m_refreshTimer;
+    // Commands whose windows are not part of the program yet: shown, never enabled.
+    QSet<QAction *> m_unwired;
+    bool m_listOpened = false;
+};

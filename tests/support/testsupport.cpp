@@ -1,0 +1,75 @@
+#include "testsupport.h"
+
+#include "money/money.h"
+#include "storage/databasefile.h"
+#include "storage/keys.h"
+#include "storage/values.h"
+
+#include <QDate>
+#include <QDir>
+#include <QTest>
+
+TestDatabase::TestDatabase()
+{
+    DatabaseFile::createEmpty(databaseDir());
+    m_db = Database::openSqlite(DatabaseFile::pathIn(databaseDir()));
+}
+
+QString TestDatabase::databaseDir() const
+{
+    return QDir(m_dir.path()).filePath(QStringLiteral("Base")) + u'/';
+}
+
+int TestDatabase::addEstimate(const QDate &date, int number, const QString &customer, const QString &contractor)
+{
+    const int id = Keys::nextEstimateId(*m_db);
+    m_db->exec(QStringLiteral("insert into BSmeta (Id, Nn, DateD, Customer, Contractor, Valuta) values (?, ?, ?, ?, ?, 1)"),
+               {id, number, SqlValue::date(date), SqlValue::text(customer, 255), SqlValue::text(contractor, 255)});
+    return id;
+}
+
+void TestDatabase::setRootTotal(int estimateId, const QString &total)
+{
+    m_db->exec(QStringLiteral("delete from BContent where IdSmeta = ? and Id = 1"), {estimateId});
+    m_db->exec(QStringLiteral("insert into BContent (IdSmeta, Id, ParentD, Name, Price, Tip, Koef, KoefOut, IdOrder) "
+                              "values (?, 1, 0, ?, ?, 1, 1, 1, 1)"),
+               {estimateId, QStringLiteral("Смета"), SqlValue::money(Money::parse(total))});
+}
+
+void TestDatabase::addPayment(int estimateId, const QDate &date, const QString &amount)
+{
+    m_db->exec(QStringLiteral("insert into Oplata (Un, DateD, KodDoc, Summa) values (?, ?, ?, ?)"),
+               {Keys::nextPaymentUn(*m_db, estimateId), SqlValue::date(date), estimateId,
+                SqlValue::money(Money::parse(amount))});
+}
+
+void TestDatabase::addExpense(int estimateId, const QDate &date, const QString &amount)
+{
+    m_db->exec(QStringLiteral("insert into Rashod (Un, DateD, KodDoc, Summa) values (?, ?, ?, ?)"),
+               {Keys::nextExpenseUn(*m_db, estimateId), SqlValue::date(date), estimateId,
+                SqlValue::money(Money::parse(amount))});
+}
+
+int TestDatabase::count(const QString &table)
+{
+    // Table names here come from the tests themselves.
+    return m_db->scalar(QStringLiteral("select count(*) from ") + table).toInt();
+}
+
+ScriptedMessages::ScriptedMessages()
+{
+    Messages::setSink(this);
+}
+
+ScriptedMessages::~ScriptedMessages()
+{
+    Messages::setSink(nullptr);
+}
+
+int ScriptedMessages::show(const Message &message)
+{
+    shown.append(message);
+    if (onShow)
+        onShow();
+    return answers.isEmpty() ? 1 : answers.takeFirst();
+}
