@@ -50,14 +50,14 @@ bool isKind(int kind)
 QString caption(int kind)
 {
     switch (kind) {
-    case Customers: return QStringLiteral("Поиск / Заказчики");
-    case Objects: return QStringLiteral("Поиск / Объекты");
-    case WorkKinds: return QStringLiteral("Поиск / Виды работ");
-    case Contractors: return QStringLiteral("Поиск / Подрядчики");
-    case Units: return QStringLiteral("Поиск / Ед.измерения");
-    case Brigades: return QStringLiteral("Поиск / Бригады");
-    case Sections: return QStringLiteral("Поиск / Разделы");
-    case Coefficients: return QStringLiteral("Поиск / Коэффициенты");
+    case Customers: return QStringLiteral("Поиск/ Заказчики");
+    case Objects: return QStringLiteral("Поиск/ Объекты");
+    case WorkKinds: return QStringLiteral("Поиск/ Виды работ");
+    case Contractors: return QStringLiteral("Поиск/ Подрядчики");
+    case Units: return QStringLiteral("Поиск/ Ед.измерения");
+    case Brigades: return QStringLiteral("Поиск/ Бригады");
+    case Sections: return QStringLiteral("Поиск/ Разделы");
+    case Coefficients: return QStringLiteral("Поиск/ Коэффициенты");
     case LineNames: return QStringLiteral("Поиск в сметах");
     default: return QStringLiteral("Поиск");
     }

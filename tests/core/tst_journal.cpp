@@ -1,0 +1,223 @@
+#include "journal/estimateheader.h"
+#include "journal/journal.h"
+#include "journal/journalfilter.h"
+#include "journal/journalmodel.h"
+#include "storage/keys.h"
+#include "storage/values.h"
+#include "testsupport.h"
+
+#include <QAbstractItemModelTester>
+#include <QTest>
+
+namespace {
+Money m(const char *text)
+{
+    return *Money::parse(QString::fromLatin1(text));
+}
+} // namespace
+
+class TestJournal : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void listWithLookedUpTotals()
+    {
+        TestDatabase t;
+        const int late = t.addEstimate(QDate(2009, 3, 11), 1, QStringLiteral("Позже"));
+        const int second = t.addEstimate(QDate(2009, 3, 10), 2, QStringLiteral("Второй"));
+        const int first = t.addEstimate(QDate(2009, 3, 10), 1, QStringLiteral("Первый"));
+        t.db().exec(QStringLiteral("update BSmeta set Skidka = 10 where Id = ?"), {first});
+        t.setRootTotal(first, QStringLiteral("1000"));
+        t.setRootTotal(second, QStringLiteral("361.2"));
+        t.addPayment(first, QDate(2009, 3, 12), QStringLiteral("100.25"));
+        t.addPayment(first, QDate(2009, 3, 13), QStringLiteral("0.75"));
+        t.addExpense(second, QDate(2009, 3, 12), QStringLiteral("40"));
+
+        const QList<JournalRow> rows = Journal::load(t.db());
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.at(0).header.id, first);  // date, then number
+        QCOMPARE(rows.at(1).header.id, second);
+        QCOMPARE(rows.at(2).header.id, late);
+
+        QCOMPARE(rows.at(0).summa, std::optional<Money>(m("1000")));
+        QCOMPARE(rows.at(0).sumSmeta, m("900"));  // a 10% discount on 1000.00
+        QCOMPARE(rows.at(0).oplata, std::optional<Money>(m("101")));
+        QVERIFY(!rows.at(0).rashod);
+        QCOMPARE(rows.at(1).sumSmeta, m("361.2"));
+        QCOMPARE(rows.at(1).rashod, std::optional<Money>(m("40")));
+        // Without content, payments or expenses: empty cells and 0.00 "По смете".
+        QVERIFY(!rows.at(2).summa && !rows.at(2).oplata && !rows.at(2).rashod);
+        QCOMPARE(rows.at(2).sumSmeta, Money());
+    }
+
+    void totalAfterDiscount_data()
+    {
+        QTest::addColumn<QString>("summa");
+        QTest::addColumn<QString>("skidka");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("ten percent") << QStringLiteral("1000") << QStringLiteral("10") << QStringLiteral("900");
+        QTest::newRow("no discount") << QStringLiteral("361.2") << QString() << QStringLiteral("361.2");
+        QTest::newRow("worked example") << QStringLiteral("361.2") << QStringLiteral("10") << QStringLiteral("325.08");
+        QTest::newRow("kept to four places") << QStringLiteral("100.01") << QStringLiteral("3")
+                                             << QStringLiteral("97.0097");
+    }
+    void totalAfterDiscount()
+    {
+        QFETCH(QString, summa);
+        QFETCH(QString, skidka);
+        QFETCH(QString, total);
+        QCOMPARE(Journal::totalAfterDiscount(Money::parse(summa), Money::parse(skidka)), *Money::parse(total));
+    }
+
+    void deleteTakesEverythingOfTheEstimateOnly()
+    {
+        TestDatabase t;
+        const int gone = t.addEstimate(QDate(2009, 3, 10), 1);
+        const int kept = t.addEstimate(QDate(2009, 3, 10), 2);
+        for (int id : {gone, kept}) {
+            t.setRootTotal(id, QStringLiteral("10"));
+            t.addPayment(id, QDate(2009, 3, 11), QStringLiteral("1"));
+            t.addExpense(id, QDate(2009, 3, 11), QStringLiteral("1"));
+            t.db().exec(QStringLiteral("insert into BKoef (Id, IdSmeta, IdRec, Name, Koef) values (1, ?, 1, ?, 1.2)"),
+                        {id, QStringLiteral("Зима")});
+        }
+        Journal::deleteEstimate(t.db(), gone);
+        for (const QString &table : {QStringLiteral("BSmeta"), QStringLiteral("BContent"), QStringLiteral("BKoef"),
+                                     QStringLiteral("Oplata"), QStringLiteral("Rashod")})
+            QCOMPARE(t.count(table), 1);
+        QCOMPARE(t.db().scalar(QStringLiteral("select Id from BSmeta")).toInt(), kept);
+    }
+
+    void proposalsForANewEstimate()
+    {
+        TestDatabase t;
+        const QDate today(2009, 3, 11);
+        EstimateHeader empty = EstimateHeaders::proposeNew(t.db(), today, 3);
+        QCOMPARE(empty.dateD, today);
+        QCOMPARE(empty.nn, std::optional<int>(1));
+        QCOMPARE(empty.contractor, QString());
+        QCOMPARE(empty.valuta, std::optional<int>(3));
+        QVERIFY(!empty.skidka && !empty.nds && !empty.premia && !empty.rashod && !empty.valutaCourse);
+
+        t.addEstimate(QDate(2009, 3, 9), 12, QString(), QStringLiteral("Старый подрядчик"));
+        t.addEstimate(QDate(2009, 3, 10), 4, QString(), QStringLiteral("ООО Стройка"));
+        t.addEstimate(QDate(2009, 3, 10), 7, QString(), QStringLiteral("ИП Смирнов"));
+        const EstimateHeader next = EstimateHeaders::proposeNew(t.db(), today, 1);
+        QCOMPARE(next.nn, std::optional<int>(8));
+        QCOMPARE(next.contractor, QStringLiteral("ООО Стройка"));  // the first estimate of the latest date
+    }
+
+    void savingReplacesTheRowAndKeepsHiddenFields()
+    {
+        TestDatabase t;
+        EstimateHeader h = EstimateHeaders::proposeNew(t.db(), QDate(2009, 3, 11), 2);
+        h.customer = QStringLiteral("Иванов");
+        const int id = EstimateHeaders::save(t.db(), h);
+        QCOMPARE(id, 1);
+        t.db().exec(QStringLiteral("update BSmeta set Skidka = 10, NDS = 18, Rashod = 500, Premia = 3, "
+                                   "ValutaCourse = 29.5 where Id = ?"), {id});
+
+        EstimateHeader edited = *EstimateHeaders::load(t.db(), id);
+        edited.customer = QStringLiteral("Петров");
+        edited.nn = 5;
+        QCOMPARE(EstimateHeaders::save(t.db(), edited), id);
+        const EstimateHeader stored = *EstimateHeaders::load(t.db(), id);
+        QCOMPARE(stored.customer, QStringLiteral("Петров"));
+        QCOMPARE(stored.nn, std::optional<int>(5));
+        QCOMPARE(stored.skidka, std::optional<Money>(m("10")));
+        QCOMPARE(stored.nds, std::optional<Money>(m("18")));
+        QCOMPARE(stored.rashod, std::optional<Money>(m("500")));
+        QCOMPARE(stored.premia, std::optional<Money>(m("3")));
+        QCOMPARE(stored.valutaCourse, std::optional<Money>(m("29.5")));
+        QCOMPARE(stored.valuta, std::optional<int>(2));
+        QCOMPARE(t.count(QStringLiteral("BSmeta")), 1);
+
+        EstimateHeader another = EstimateHeaders::proposeNew(t.db(), QDate(2009, 3, 11), 1);
+        QCOMPARE(EstimateHeaders::save(t.db(), another), 2);
+        QVERIFY(!EstimateHeaders::load(t.db(), 2)->skidka);  // a new estimate's hidden fields stay empty
+    }
+
+    void modelShowsTheJournalFormats()
+    {
+        TestDatabase t;
+        const int id = t.addEstimate(QDate(2009, 3, 5), 12, QStringLiteral("Заказчик"));
+        t.db().exec(QStringLiteral("update BSmeta set Skidka = 10 where Id = ?"), {id});
+        t.setRootTotal(id, QStringLiteral("361.2"));
+        t.addPayment(id, QDate(2009, 3, 6), QStringLiteral("100"));
+        t.addEstimate(QDate(2009, 3, 6), 13);
+
+        JournalModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setRows(Journal::load(t.db()));
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.columnCount(), 12);
+        const auto shown = [&model](int row, int column) { return model.index(row, column).data().toString(); };
+        QCOMPARE(shown(0, JournalModel::ColDate), QStringLiteral("05.03.09"));
+        QCOMPARE(shown(0, JournalModel::ColNn), QStringLiteral("12"));
+        QCOMPARE(shown(0, JournalModel::ColSumSmeta), QStringLiteral("325.08"));
+        QCOMPARE(shown(0, JournalModel::ColOplata), QStringLiteral("100.00"));
+        QCOMPARE(shown(0, JournalModel::ColRashod), QString());
+        QCOMPARE(shown(0, JournalModel::ColSkidka), QStringLiteral("10%"));
+        QCOMPARE(shown(1, JournalModel::ColSumSmeta), QStringLiteral("0.00"));
+        QCOMPARE(model.headerData(JournalModel::ColNn, Qt::Horizontal).toString(), QStringLiteral("N/n"));
+        QCOMPARE(model.headerData(JournalModel::ColSumSmeta, Qt::Horizontal).toString(), QStringLiteral("По смете"));
+        QCOMPARE(model.rowOfId(id), 0);
+        QCOMPARE(model.rowOfId(99), -1);
+        QVERIFY(!(model.flags(model.index(0, 1)) & Qt::ItemIsEditable));
+    }
+
+    void columnFilterAndItsText()
+    {
+        TestDatabase t;
+        const int a = t.addEstimate(QDate(2009, 3, 5), 1, QStringLiteral("Иванов"));
+        const int b = t.addEstimate(QDate(2009, 3, 5), 2, QStringLiteral("Петров"));
+        const int c = t.addEstimate(QDate(2009, 3, 6), 1, QStringLiteral("Иванов"));
+        t.addEstimate(QDate(2009, 3, 7), 1);
+        t.setRootTotal(a, QStringLiteral("100"));
+        t.setRootTotal(b, QStringLiteral("200"));
+        t.setRootTotal(c, QStringLiteral("50.5"));
+        t.addPayment(c, QDate(2009, 3, 8), QStringLiteral("20"));
+
+        JournalModel model;
+        model.setRows(Journal::load(t.db()));
+        JournalProxy proxy;
+        proxy.setJournalModel(&model);
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(proxy.sum(JournalModel::ColSumSmeta), m("350.5"));
+
+        QCOMPARE(JournalFilter::valuesOf(model, JournalModel::ColCustomer),
+                 QStringList({QStringLiteral("Иванов"), QStringLiteral("Петров")}));
+        QCOMPARE(JournalFilter::valuesOf(model, JournalModel::ColDate),
+                 QStringList({QStringLiteral("05.03.09"), QStringLiteral("06.03.09"), QStringLiteral("07.03.09")}));
+
+        JournalFilter filter;
+        filter.set({JournalModel::ColCustomer, ColumnCondition::Kind::Equals, QStringLiteral("Иванов")});
+        proxy.setFilter(filter);
+        QCOMPARE(proxy.rowCount(), 2);
+        QCOMPARE(proxy.idAt(1), c);
+        QCOMPARE(proxy.rowOfId(b), -1);
+        QCOMPARE(proxy.sum(JournalModel::ColSumSmeta), m("150.5"));
+        QCOMPARE(proxy.sum(JournalModel::ColOplata), m("20"));
+        QCOMPARE(filter.text(), QStringLiteral("Заказчик = \"Иванов\""));
+
+        filter.set({JournalModel::ColOplata, ColumnCondition::Kind::Blank, QString()});
+        proxy.setFilter(filter);
+        QCOMPARE(proxy.rowCount(), 1);
+        QCOMPARE(proxy.idAt(0), a);
+        QCOMPARE(filter.text(), QStringLiteral("Заказчик = \"Иванов\" и Оплата пусто"));
+
+        filter.clear(JournalModel::ColCustomer);
+        filter.set({JournalModel::ColOplata, ColumnCondition::Kind::NonBlank, QString()});
+        proxy.setFilter(filter);
+        QCOMPARE(proxy.rowCount(), 1);
+        QCOMPARE(filter.text(), QStringLiteral("Оплата не пусто"));
+
+        QVERIFY(!JournalFilter::isFilterable(JournalModel::ColId));
+        QVERIFY(!JournalFilter::isFilterable(JournalModel::ColSkidka));
+        QVERIFY(JournalFilter::isFilterable(JournalModel::ColContractor));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJournal)
+#include "tst_journal.moc"

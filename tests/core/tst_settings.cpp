@@ -1,0 +1,116 @@
+#include "settings/inifile.h"
+#include "settings/programfolders.h"
+#include "settings/runsettings.h"
+#include "settings/settingkeys.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+void writeText(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void defaultsWithoutSettingsFile()
+    {
+        QTemporaryDir dir;
+        IniFile ini(ProgramFolders::iniFileIn(dir.path()));
+        const ProgramFolders folders = ProgramFolders::resolve(dir.path(), ini);
+        QCOMPARE(folders.databaseDir, QDir(dir.path()).filePath(QStringLiteral("Base")) + u'/');
+        QVERIFY(!folders.databaseDirConfigured);
+        QCOMPARE(folders.iniFileName, QDir(dir.path()).filePath(QStringLiteral("korvena.ini")));
+        const RunSettings run = RunSettings::read(ini);
+        QCOMPARE(run.refreshOn, false);
+        QCOMPARE(run.periodRefresh, 60);
+        QCOMPARE(run.valutaDefault, 1);
+        QCOMPARE(run.forms, QStringList(9, QString()));
+        QVERIFY(!QFile::exists(folders.iniFileName));  // reading never creates the file
+    }
+
+    void handWrittenSettings()
+    {
+        QTemporaryDir dir;
+        writeText(ProgramFolders::iniFileIn(dir.path()),
+                  "[NetWork]\nPathToDB=/srv/share/base\nRefresh=1\nPeriodRefresh=30\n"
+                  "[Params]\nValutaDefault=4\n[Forms]\nfrmSmeta=/forms/smeta.html\n");
+        IniFile ini(ProgramFolders::iniFileIn(dir.path()));
+        const ProgramFolders folders = ProgramFolders::resolve(dir.path(), ini);
+        // A hand-written path without its separator is taken as it stands.
+        QCOMPARE(folders.databaseDir, QStringLiteral("/srv/share/base"));
+        QVERIFY(folders.databaseDirConfigured);
+        const RunSettings run = RunSettings::read(ini);
+        QCOMPARE(run.refreshOn, true);
+        QCOMPARE(run.periodRefresh, 30);
+        QCOMPARE(run.valutaDefault, 4);
+        QCOMPARE(run.forms.first(), QStringLiteral("/forms/smeta.html"));
+    }
+
+    void writtenKeyByKeyWithBooleansAsDigits()
+    {
+        QTemporaryDir dir;
+        const QString path = ProgramFolders::iniFileIn(dir.path());
+        IniFile ini(path);
+        ini.write(Settings::Refresh, true);
+        QVERIFY(readText(path).contains(u"Refresh=1"));  // on disk at once
+        ini.write(Settings::MainItogo, false);
+        ini.write(Settings::PathToDB, QStringLiteral("/data/Корвена/"));
+        const QString text = readText(path);
+        QVERIFY2(text.contains(u"[NetWork]") && text.contains(u"[Main]"), qPrintable(text));
+        QVERIFY(text.contains(u"chItogo=0"));
+        IniFile again(path);
+        QCOMPARE(again.read(Settings::PathToDB), QStringLiteral("/data/Корвена/"));
+        QCOMPARE(again.read(Settings::MainItogo), false);
+    }
+
+    void workingFoldersAreCreated()
+    {
+        QTemporaryDir dir;
+        IniFile ini(ProgramFolders::iniFileIn(dir.path()));
+        const ProgramFolders folders = ProgramFolders::resolve(dir.path(), ini);
+        QVERIFY(folders.createWorkingFolders());
+        QVERIFY(QDir(dir.filePath(QStringLiteral("Temp"))).exists());
+        QVERIFY(QDir(dir.filePath(QStringLiteral("Формы"))).exists());
+    }
+
+    void netSettingsAddTheSeparatorAndRefuseFoldersWithoutDatabase()
+    {
+        TestDatabase t;
+        const QString iniPath = ProgramFolders::iniFileIn(t.programDir());
+        IniFile ini(iniPath);
+        QString path = t.databaseDir();
+        path.chop(1);
+        QCOMPARE((NetSettings{path, false, 45}.save(ini)), NetSettings::Result::Saved);
+        QCOMPARE(ini.read(Settings::PathToDB), t.databaseDir());
+        QCOMPARE(ini.read(Settings::Refresh), false);
+        QCOMPARE(ini.read(Settings::PeriodRefresh), 45);  // the period stays as shown
+
+        QTemporaryDir empty;
+        QCOMPARE((NetSettings{empty.path(), true, 10}.save(ini)), NetSettings::Result::NoDatabase);
+        QCOMPARE(ini.read(Settings::PathToDB), t.databaseDir());
+        QCOMPARE(ini.read(Settings::Refresh), false);
+        // An empty path box means the root folder, which holds no database.
+        QCOMPARE((NetSettings{QString(), true, 10}.save(ini)), NetSettings::Result::NoDatabase);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"

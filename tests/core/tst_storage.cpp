@@ -1,0 +1,243 @@
+#include "storage/database.h"
+#include "storage/databasefile.h"
+#include "storage/keys.h"
+#include "storage/schema.h"
+#include "storage/storeerror.h"
+#include "storage/values.h"
+#include "testsupport.h"
+
+#include <QDate>
+#include <QFile>
+#include <QTest>
+
+class TestStorage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void emptyDatabaseHasNineTablesAndCatalogRoot()
+    {
+        TestDatabase t;
+        QVERIFY(Schema::hasMainTables(t.db()));
+        for (const QString &table : Schema::mainTables())
+            QCOMPARE(t.count(table), table == u"Catalog" ? 3 : 0);
+        QSqlQuery root = t.db().exec(QStringLiteral("select Id, ParentD, Name, Tip from Catalog order by Id"));
+        QVERIFY(root.next());
+        QCOMPARE(root.value(2).toString(), QStringLiteral("Все разделы"));
+        QCOMPARE(root.value(1).toInt(), 0);
+        QCOMPARE(root.value(3).toInt(), 1);
+        QVERIFY(root.next());
+        QCOMPARE(root.value(2).toString(), QStringLiteral("Работы"));
+        QVERIFY(root.next());
+        QCOMPARE(root.value(2).toString(), QStringLiteral("Материалы"));
+        QCOMPARE(t.db().scalar(QStringLiteral("select Value from meta where Name = ?"), {QStringLiteral("schema_version")})
+                     .toString(),
+                 QString::number(Schema::Version));
+        QVERIFY(DatabaseFile::isUsable(t.databaseDir()));
+    }
+
+    void fieldOrderOfTables()
+    {
+        TestDatabase t;
+        const auto fields = [&t](const QString &table) {
+            QStringList names;
+            QSqlQuery q = t.db().exec(QStringLiteral("select name from pragma_table_info(?) order by cid"), {table});
+            while (q.next())
+                names.append(q.value(0).toString());
+            return names.join(u',');
+        };
+        QCOMPARE(fields(QStringLiteral("BSmeta")),
+                 QStringLiteral("Id,Nn,DateD,ObjectD,TipWork,Contractor,Customer,Brigade,Skidka,Premia,Rashod,Valuta,"
+                                "ValutaCourse,NDS"));
+        QCOMPARE(fields(QStringLiteral("BContent")),
+                 QStringLiteral("IdSmeta,Id,ParentD,Name,EdIzm,Kol,Price,Tip,Koef,KoefOut,IdOrder"));
+        QCOMPARE(fields(QStringLiteral("BPresets")), fields(QStringLiteral("BContent")));
+        QCOMPARE(fields(QStringLiteral("BKoef")), QStringLiteral("Id,IdSmeta,IdRec,Name,Koef"));
+        QCOMPARE(fields(QStringLiteral("KPresets")), fields(QStringLiteral("BKoef")));
+        QCOMPARE(fields(QStringLiteral("Catalog")), QStringLiteral("Id,ParentD,Name,EdIzm,Price,Tip"));
+        QCOMPARE(fields(QStringLiteral("Oplata")), QStringLiteral("Un,DateD,KodDoc,Summa,Prim"));
+        QCOMPARE(fields(QStringLiteral("Rashod")), fields(QStringLiteral("Oplata")));
+        QCOMPARE(fields(QStringLiteral("Presets")), QStringLiteral("Id,Name"));
+    }
+
+    void unusableFolders()
+    {
+        QTemporaryDir dir;
+        QVERIFY(!DatabaseFile::isUsable(dir.path()));
+        // A file of that name without the tables is no database of ours.
+        QFile junk(DatabaseFile::pathIn(dir.path()));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("not a database");
+        junk.close();
+        QVERIFY(!DatabaseFile::isUsable(dir.path()));
+        QVERIFY_THROWS_EXCEPTION(StoreError, Database::openSqlite(dir.filePath(QStringLiteral("none.db"))));
+    }
+
+    void maxUn()
+    {
+        TestDatabase t;
+        Database &db = t.db();
+        QCOMPARE(Keys::nextEstimateId(db), 1);
+        QCOMPARE(Keys::nextContentId(db, 5), 1);
+        for (int id : {1, 2, 7})
+            db.exec(QStringLiteral("insert into BSmeta (Id) values (?)"), {id});
+        QCOMPARE(Keys::nextEstimateId(db), 8);
+        db.exec(QStringLiteral("delete from BSmeta where Id = 7"));
+        QCOMPARE(Keys::nextEstimateId(db), 3);  // largest is 2 now; holes below it stay holes
+        db.exec(QStringLiteral("delete from BSmeta where Id = 1"));
+        QCOMPARE(Keys::nextEstimateId(db), 3);
+        QCOMPARE(Keys::nextCatalogId(db), 4);
+        QCOMPARE(MaxUn(db, QStringLiteral("select -5 as MaxUn")), 1);
+        QCOMPARE(MaxUn(db, QStringLiteral("select 0 as MaxUn")), 1);
+    }
+
+    void paymentKeysRestartForEveryEstimate()
+    {
+        TestDatabase t;
+        const int a = t.addEstimate(QDate(2009, 3, 10), 1);
+        const int b = t.addEstimate(QDate(2009, 3, 10), 2);
+        t.addPayment(a, QDate(2009, 3, 11), QStringLiteral("100"));
+        t.addPayment(a, QDate(2009, 3, 12), QStringLiteral("50"));
+        QCOMPARE(Keys::nextPaymentUn(t.db(), a), 3);
+        QCOMPARE(Keys::nextPaymentUn(t.db(), b), 1);
+        t.addPayment(b, QDate(2009, 3, 12), QStringLiteral("70"));
+        QCOMPARE(t.db().scalar(QStringLiteral("select Un from Oplata where KodDoc = ?"), {b}).toInt(), 1);
+        QCOMPARE(Keys::nextExpenseUn(t.db(), a), 1);
+    }
+
+    void estimateNumberRunsOnAcrossDays_data()
+    {
+        QTest::addColumn<QList<QDate>>("dates");
+        QTest::addColumn<QList<int>>("numbers");
+        QTest::addColumn<int>("next");
+        QTest::newRow("empty journal") << QList<QDate>{} << QList<int>{} << 1;
+        QTest::newRow("latest date has 4 and 7")
+            << QList<QDate>{QDate(2009, 3, 9), QDate(2009, 3, 10), QDate(2009, 3, 10)} << QList<int>{12, 4, 7} << 8;
+        QTest::newRow("earlier day's larger number plays no part")
+            << QList<QDate>{QDate(2009, 3, 9), QDate(2009, 3, 11)} << QList<int>{30, 2} << 3;
+    }
+    void estimateNumberRunsOnAcrossDays()
+    {
+        QFETCH(QList<QDate>, dates);
+        QFETCH(QList<int>, numbers);
+        QFETCH(int, next);
+        TestDatabase t;
+        for (int i = 0; i < dates.size(); ++i)
+            t.addEstimate(dates.at(i), numbers.at(i));
+        QCOMPARE(Keys::nextEstimateNumber(t.db()), next);
+    }
+
+    void transactionIsAllOrNothing()
+    {
+        TestDatabase t;
+        Database &db = t.db();
+        try {
+            Transaction transaction(db);
+            db.exec(QStringLiteral("insert into BSmeta (Id) values (1)"));
+            db.exec(QStringLiteral("insert into BSmeta (Id) values (1)"));  // duplicate key
+            transaction.commit();
+            QFAIL("the duplicate key was accepted");
+        } catch (const StoreError &error) {
+            QVERIFY2(error.message().contains(u"UNIQUE"), qPrintable(error.message()));
+        }
+        QCOMPARE(t.count(QStringLiteral("BSmeta")), 0);
+        QVERIFY(!db.inTransaction());
+
+        {
+            Transaction outer(db);
+            db.exec(QStringLiteral("insert into BSmeta (Id) values (1)"));
+            {
+                Transaction inner(db);  // joins the outer one
+                db.exec(QStringLiteral("insert into BSmeta (Id) values (2)"));
+                inner.commit();
+            }
+            outer.commit();
+        }
+        QCOMPARE(t.count(QStringLiteral("BSmeta")), 2);
+
+        // An inner part abandoned without commit spoils the whole command.
+        {
+            Transaction outer(db);
+            db.exec(QStringLiteral("insert into BSmeta (Id) values (3)"));
+            { Transaction inner(db); }
+            QVERIFY_THROWS_EXCEPTION(StoreError, outer.commit());
+        }
+        QCOMPARE(t.count(QStringLiteral("BSmeta")), 2);
+    }
+
+    void writingTransactionLocksOutOtherWorkstations()
+    {
+        TestDatabase t;
+        auto other = Database::openSqlite(DatabaseFile::pathIn(t.databaseDir()));
+        other->exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+        Transaction transaction(t.db());
+        // The other workstation cannot start writing (and so cannot read the same largest key
+        // for a new row) until this command ends.
+        QVERIFY_THROWS_EXCEPTION(StoreError, Transaction{*other});
+        transaction.commit();
+        Transaction later(*other);
+        later.commit();
+    }
+
+    void valuesAreBoundNotSpliced()
+    {
+        TestDatabase t;
+        const QString tricky = QStringLiteral("ООО \"Рога\"'); delete from BSmeta; --");
+        t.db().exec(QStringLiteral("insert into BSmeta (Id, Customer) values (?, ?)"), {1, SqlValue::text(tricky, 255)});
+        QCOMPARE(t.db().scalar(QStringLiteral("select Customer from BSmeta where Id = 1")).toString(), tricky);
+    }
+
+    void storedValues_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("ten-thousandth") << QStringLiteral("0.0001");
+        QTest::newRow("large with four places") << QStringLiteral("123456789.1234");
+        QTest::newRow("negative") << QStringLiteral("-5.5");
+        QTest::newRow("whole") << QStringLiteral("1000");
+        QTest::newRow("binary-unfriendly") << QStringLiteral("0.3");
+    }
+    void storedValues()
+    {
+        QFETCH(QString, amount);
+        TestDatabase t;
+        const Money value = *Money::parse(amount);
+        t.db().exec(QStringLiteral("insert into Oplata (Un, KodDoc, Summa, DateD) values (1, 1, ?, ?)"),
+                    {SqlValue::money(value), SqlValue::date(QDate(2009, 3, 11))});
+        QSqlQuery q = t.db().exec(QStringLiteral("select Summa, DateD, Prim from Oplata"));
+        QVERIFY(q.next());
+        QCOMPARE(SqlValue::toMoney(q.value(0)), std::optional<Money>(value));
+        QCOMPARE(SqlValue::toDate(q.value(1)), QDate(2009, 3, 11));
+        QVERIFY(q.value(2).isNull());
+    }
+
+    void textIsCutToItsFieldAndEmptyIsNull()
+    {
+        QCOMPARE(SqlValue::text(QString(300, u'я'), 255).toString().size(), 255);
+        QVERIFY(SqlValue::text(QString(), 255).isNull());
+        QVERIFY(SqlValue::money(std::nullopt).isNull());
+        QVERIFY(SqlValue::date(QDate()).isNull());
+    }
+
+    void packingKeepsDataAndSwallowsFailure()
+    {
+        TestDatabase t;
+        t.addEstimate(QDate(2009, 3, 10), 1);
+        PackTable(t.db(), QStringLiteral("BSmeta"));
+        QCOMPARE(t.count(QStringLiteral("BSmeta")), 1);
+
+        // Another workstation in the middle of a command: packing fails and nothing is reported.
+        auto other = Database::openSqlite(DatabaseFile::pathIn(t.databaseDir()));
+        Transaction busy(*other);
+        other->exec(QStringLiteral("insert into BSmeta (Id) values (99)"));
+        t.db().exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+        PackTable(t.db(), QStringLiteral("BSmeta"));
+        busy.commit();
+        QCOMPARE(t.count(QStringLiteral("BSmeta")), 2);
+        // Names that are not tables of ours never reach a statement.
+        PackTable(t.db(), QStringLiteral("BSmeta; drop table BSmeta"));
+        QVERIFY(Schema::hasMainTables(t.db()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStorage)
+#include "tst_storage.moc"
