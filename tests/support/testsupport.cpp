@@ -1,13 +1,17 @@
 #include "testsupport.h"
 
 #include "money/money.h"
+#include "settings/appcontext.h"
 #include "storage/databasefile.h"
 #include "storage/keys.h"
 #include "storage/values.h"
 
 #include <QDate>
 #include <QDir>
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
+#include <QWidget>
 
 TestDatabase::TestDatabase()
 {
@@ -56,6 +60,13 @@ int TestDatabase::count(const QString &table)
     return m_db->scalar(QStringLiteral("select count(*) from ") + table).toInt();
 }
 
+std::unique_ptr<AppContext> TestDatabase::context() const
+{
+    const IniFile ini(ProgramFolders::iniFileIn(programDir()));
+    return std::make_unique<AppContext>(ProgramFolders::resolve(programDir(), ini),
+                                        Database::openSqlite(DatabaseFile::pathIn(databaseDir())));
+}
+
 ScriptedMessages::ScriptedMessages()
 {
     Messages::setSink(this);
@@ -72,4 +83,36 @@ int ScriptedMessages::show(const Message &message)
     if (onShow)
         onShow();
     return answers.isEmpty() ? 1 : answers.takeFirst();
+}
+
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+void whenShown(const QString &objectName, std::function<void(QWidget *)> action)
+{
+    auto *timer = new QTimer;
+    auto *waited = new int(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, objectName, action] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == objectName && w->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                delete waited;
+                if (!QTest::qWaitForWindowActive(w))
+                    qWarning("whenShown: %s did not become active", qPrintable(objectName));
+                action(w);
+                return;
+            }
+        }
+        if (++*waited > 250) {
+            timer->stop();
+            timer->deleteLater();
+            delete waited;
+            qWarning("whenShown: %s never appeared", qPrintable(objectName));
+        }
+    });
+    timer->start(20);
 }

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+class AppContext;
+
 // A real, empty database in a temporary program folder, as a fresh installation has it.
 class TestDatabase
 {
@@ -27,11 +29,22 @@ public:
     void addPayment(int estimateId, const QDate &date, const QString &amount);
     void addExpense(int estimateId, const QDate &date, const QString &amount);
     int count(const QString &table);
+    // The program's view of this installation, on a connection of its own, as at start.
+    std::unique_ptr<AppContext> context() const;
 
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<Database> m_db;
 };
+
+class QWidget;
+
+// Types text into a widget one character at a time (Cyrillic included).
+void typeText(QWidget *widget, const QString &text);
+
+// Runs the action on the top-level widget with the given object name as soon as it is shown and
+// active: for driving modal dialogs opened by the code under test. Gives up after 5 seconds.
+void whenShown(const QString &objectName, std::function<void(QWidget *)> action);
 
 // Records every message and answers as the test says (by default 1).
 class ScriptedMessages : public MessageSink

@@ -47,6 +47,7 @@ QList<JournalRow> load(Database &db)
         sumsById(db, QStringLiteral("select KodDoc, sum(Summa) as Summa from Rashod group by KodDoc"));
 
     QList<JournalRow> rows;
+    rows.reserve(totals.size());  // every estimate has its root line
     QSqlQuery query =
         db.exec(QStringLiteral("select %1 from BSmeta order by DateD, Nn").arg(EstimateHeaders::columns()));
     while (query.next()) {

@@ -46,6 +46,8 @@ std::unique_ptr<Database> Database::openSqlite(const QString &filePath, Access a
     connection.setConnectOptions(options);
     if (!connection.open())
         db->fail(connection.lastError());
+    // A page cache of 16 MB keeps the journal's re-read of a large database in memory.
+    db->exec(QStringLiteral("PRAGMA cache_size = -16384"));
     return db;
 }
 

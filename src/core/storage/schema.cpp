@@ -36,6 +36,9 @@ QStringList createStatements(const Dialect &d)
         QStringLiteral("CREATE TABLE KPresets ") + koef,
         // The journal's totals read only the root lines; this index holds all they need.
         QStringLiteral("CREATE INDEX BContent_Totals ON BContent (Tip, IdSmeta, Price, Koef)"),
+        // The journal's sums of payments and expenses read these alone.
+        QStringLiteral("CREATE INDEX Oplata_Sums ON Oplata (KodDoc, Summa)"),
+        QStringLiteral("CREATE INDEX Rashod_Sums ON Rashod (KodDoc, Summa)"),
         QStringLiteral("CREATE INDEX BKoef_Line ON BKoef (IdSmeta, IdRec)"),
         QStringLiteral("CREATE INDEX Catalog_Parent ON Catalog (ParentD)"),
         QStringLiteral("CREATE INDEX BSmeta_Date ON BSmeta (DateD, Nn)"),

@@ -20,3 +20,9 @@ bool SingleInstance::acquire()
     // A lock left by a copy that died is taken over (QLockFile checks the owner's process).
     return m_lock.tryLock(0);
 }
+
+bool SingleInstance::release()
+{
+    m_lock.unlock();
+    return !m_lock.isLocked();
+}

@@ -9,6 +9,8 @@ class SingleInstance
 public:
     SingleInstance();
     bool acquire();
+    // Lets the next copy start (the lock also ends with the process).
+    bool release();
     static QString lockFilePath();
 
 private:

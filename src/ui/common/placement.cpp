@@ -41,7 +41,8 @@ QPoint besideCentreOf(const QWidget *window)
 
 void place(QWidget *dialog, int x, int y)
 {
-    dialog->adjustSize();
+    if (!dialog->testAttribute(Qt::WA_Resized))
+        dialog->adjustSize();
     QPoint centre(x, y);
     if (x == 0 && theMainWindow) {
         centre = centreOf(theMainWindow);

@@ -29,6 +29,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -54,7 +55,7 @@ void runCommand(Command &&command)
 } // namespace
 
 TfMain::TfMain(AppContext &context, QWidget *parent)
-    : QMainWindow(parent), m_context(context), m_model(new JournalModel(this)), m_proxy(new JournalProxy(this))
+    : QMainWindow(parent), m_context(context), m_model(new JournalModel(this)), m_proxy(new JournalProxy(this)), m_refreshTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("TfMain"));
     setWindowTitle(QStringLiteral("Корвена 2009"));
@@ -68,8 +69,8 @@ TfMain::TfMain(AppContext &context, QWidget *parent)
     buildSettingsPanel();
     restoreSettings();
 
-    m_refreshTimer.setObjectName(QStringLiteral("tmRefresh"));
-    connect(&m_refreshTimer, &QTimer::timeout, this, &TfMain::onRefreshTimer);
+    m_refreshTimer->setObjectName(QStringLiteral("tmRefresh"));
+    connect(m_refreshTimer, &QTimer::timeout, this, &TfMain::onRefreshTimer);
     refreshWorks();
     updateCommands();
 }
@@ -464,14 +465,14 @@ void TfMain::openList()
     const RunSettings &run = m_context.run();
     // A period of 0 seconds means a timer that never fires.
     if (run.refreshOn && run.periodRefresh > 0) {
-        m_refreshTimer.setInterval(run.periodRefresh * 1000);
-        m_refreshTimer.start();
+        m_refreshTimer->setInterval(run.periodRefresh * 1000);
+        m_refreshTimer->start();
     }
 }
 
 void TfMain::closeEvent(QCloseEvent *event)
 {
-    m_refreshTimer.stop();
+    m_refreshTimer->stop();
     try {
         storeSettings();
     } catch (const StoreError &error) {
@@ -519,9 +520,9 @@ void TfMain::refreshListAt(int id)
 
 void TfMain::onRefreshTimer()
 {
-    m_refreshTimer.stop();
+    m_refreshTimer->stop();
     refreshList();
-    m_refreshTimer.start();
+    m_refreshTimer->start();
 }
 
 QPoint TfMain::centre() const

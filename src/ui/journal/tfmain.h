@@ -2,7 +2,6 @@
 
 #include <QMainWindow>
 #include <QSet>
-#include <QTimer>
 
 class AppContext;
 class FilterHeader;
@@ -14,6 +13,7 @@ class QLabel;
 class QMenu;
 class QTableView;
 class QTabWidget;
+class QTimer;
 class QToolBar;
 struct ColumnCondition;
 
@@ -99,7 +99,7 @@ private:
     QCheckBox *m_chRashod = nullptr;
     QCheckBox *m_chShowCaptions = nullptr;
     QCheckBox *m_chSaveDB = nullptr;
-    QTimer m_refreshTimer;
+    QTimer *m_refreshTimer;
     // Commands whose windows are not part of the program yet: shown, never enabled.
     QSet<QAction *> m_unwired;
     bool m_listOpened = false;

@@ -1,0 +1,359 @@
+#include "journal/journalfilter.h"
+#include "journal/journalmodel.h"
+#include "journal/tfmain.h"
+#include "common/placement.h"
+#include "settings/appcontext.h"
+#include "settings/inifile.h"
+#include "settings/programfolders.h"
+#include "settings/settingkeys.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QAction *act(TfMain &w, const char *name)
+{
+    QAction *action = w.findChild<QAction *>(QLatin1String(name));
+    if (!action)
+        qFatal("no action %s", name);
+    return action;
+}
+
+// A journal of four estimates: two on 05.03.2009 and two on 10.03.2009.
+struct Journal4
+{
+    TestDatabase t;
+    int a, b, c, d;
+    Journal4()
+    {
+        a = t.addEstimate(QDate(2009, 3, 5), 1, QStringLiteral("Иванов"));
+        b = t.addEstimate(QDate(2009, 3, 5), 2, QStringLiteral("Сидоров"));
+        c = t.addEstimate(QDate(2009, 3, 10), 1, QStringLiteral("Иванов"));
+        d = t.addEstimate(QDate(2009, 3, 10), 2, QStringLiteral("Петров"));
+        t.db().exec(QStringLiteral("update BSmeta set Skidka = 10 where Id = ?"), {b});
+        t.setRootTotal(a, QStringLiteral("100"));
+        t.setRootTotal(b, QStringLiteral("1000"));
+        t.setRootTotal(c, QStringLiteral("50.5"));
+        t.addPayment(a, QDate(2009, 3, 6), QStringLiteral("30"));
+        t.addExpense(c, QDate(2009, 3, 11), QStringLiteral("12.25"));
+    }
+};
+
+} // namespace
+
+class TestTfMain : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void listColumnsAndFormats()
+    {
+        Journal4 j;
+        auto context = j.t.context();
+        TfMain w(*context);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Корвена 2009"));
+        QCOMPARE(w.minimumSize(), QSize(640, 340));
+        QTableView *list = w.list();
+        QCOMPARE(list->model()->rowCount(), 4);
+        QCOMPARE(w.currentId(), j.d);  // the last row is current at start
+        QVERIFY(list->isColumnHidden(JournalModel::ColId));
+        QVERIFY(list->isColumnHidden(JournalModel::ColSkidka));
+        QCOMPARE(list->columnWidth(JournalModel::ColNn), 45);
+        QCOMPARE(list->columnWidth(JournalModel::ColSumSmeta), 90);
+        const auto cell = [list](int row, int column) { return list->model()->index(row, column).data().toString(); };
+        QCOMPARE(cell(1, JournalModel::ColDate), QStringLiteral("05.03.09"));
+        QCOMPARE(cell(1, JournalModel::ColSumSmeta), QStringLiteral("900.00"));
+        QCOMPARE(cell(0, JournalModel::ColOplata), QStringLiteral("30.00"));
+        QCOMPARE(cell(2, JournalModel::ColRashod), QStringLiteral("12.25"));
+        QCOMPARE(cell(3, JournalModel::ColSumSmeta), QStringLiteral("0.00"));
+        QVERIFY(list->editTriggers() == QAbstractItemView::NoEditTriggers);
+        QVERIFY(!list->horizontalHeader()->sectionsClickable());
+    }
+
+    void deleteChoosesTheNextRow_data()
+    {
+        QTest::addColumn<int>("deleteRow");
+        QTest::addColumn<int>("currentAfter");  // row index before the delete
+        QTest::newRow("middle row: the row after it") << 1 << 2;
+        QTest::newRow("first row: the row after it") << 0 << 1;
+        QTest::newRow("last row: the row before it") << 3 << 2;
+    }
+    void deleteChoosesTheNextRow()
+    {
+        QFETCH(int, deleteRow);
+        QFETCH(int, currentAfter);
+        Journal4 j;
+        const QList<int> ids = {j.a, j.b, j.c, j.d};
+        auto context = j.t.context();
+        TfMain w(*context);
+        w.show();
+        w.setCurrentId(ids.at(deleteRow));
+        ScriptedMessages messages;
+        act(w, "actDelete")->trigger();
+        QCOMPARE(messages.shown.size(), 1);
+        QCOMPARE(messages.shown.first().kind, 2);
+        QCOMPARE(messages.shown.first().text, QStringLiteral("Вы действительно хотите удалить смету?"));
+        QCOMPARE(messages.shown.first().caption, QStringLiteral("Удаление"));
+        QCOMPARE(QPoint(messages.shown.first().x, messages.shown.first().y), Placement::centreOf(&w));
+        QCOMPARE(w.list()->model()->rowCount(), 3);
+        QCOMPARE(w.currentId(), ids.at(currentAfter));
+        QCOMPARE(j.t.db().scalar(QStringLiteral("select count(*) from BSmeta where Id = ?"), {ids.at(deleteRow)}).toInt(), 0);
+    }
+
+    void deletingTheOnlyEstimateDisablesTheRowCommands()
+    {
+        TestDatabase t;
+        t.addEstimate(QDate(2009, 3, 5), 1);
+        auto context = t.context();
+        TfMain w(*context);
+        w.show();
+        QVERIFY(act(w, "actDelete")->isEnabled());
+        QVERIFY(act(w, "actProperties")->isEnabled());
+        ScriptedMessages messages;
+        messages.answers = {2};
+        act(w, "actDelete")->trigger();  // "Отмена": nothing happens
+        QCOMPARE(t.count(QStringLiteral("BSmeta")), 1);
+        act(w, "actDelete")->trigger();
+        QCOMPARE(t.count(QStringLiteral("BSmeta")), 0);
+        QCOMPARE(w.list()->model()->rowCount(), 0);
+        QCOMPARE(w.currentId(), 0);
+        for (const char *name : {"actDelete", "actProperties", "actOpen", "actCopy", "actExport", "actPrint",
+                                 "actPrintSmeta", "actPayments", "actNewPayment", "actExpenses", "actNewExpense"})
+            QVERIFY2(!act(w, name)->isEnabled(), name);
+        QVERIFY(act(w, "actCreate")->isEnabled());
+        QVERIFY(act(w, "actRefresh")->isEnabled());
+    }
+
+    void createShowsTheNewEstimateAndCancelChangesNothing()
+    {
+        Journal4 j;
+        auto context = j.t.context();
+        TfMain w(*context);
+        w.show();
+        w.setCurrentId(j.a);
+        whenShown(QStringLiteral("TfEditTitle"), [](QWidget *dialog) {
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
+        });
+        act(w, "actCreate")->trigger();
+        QCOMPARE(j.t.count(QStringLiteral("BSmeta")), 4);
+        QCOMPARE(w.currentId(), j.a);
+
+        whenShown(QStringLiteral("TfEditTitle"), [](QWidget *dialog) {
+            auto *customer = dialog->findChild<QLineEdit *>(QStringLiteral("edCustomer"));
+            customer->setFocus();
+            typeText(customer, QStringLiteral("Новиков"));
+            QTest::keyClick(customer, Qt::Key_F10);
+        });
+        act(w, "actCreate")->trigger();
+        QCOMPARE(j.t.count(QStringLiteral("BSmeta")), 5);
+        QCOMPARE(w.currentId(), 5);
+        const int row = w.list()->currentIndex().row();
+        QCOMPARE(w.list()->model()->index(row, JournalModel::ColCustomer).data().toString(), QStringLiteral("Новиков"));
+    }
+
+    void propertiesRereadTheRow()
+    {
+        Journal4 j;
+        auto context = j.t.context();
+        TfMain w(*context);
+        w.show();
+        w.setCurrentId(j.b);
+        whenShown(QStringLiteral("TfEditTitle"), [](QWidget *dialog) {
+            auto *brigade = dialog->findChild<QLineEdit *>(QStringLiteral("edBrigade"));
+            brigade->setFocus();
+            typeText(brigade, QStringLiteral("Кузнецов"));
+            QTest::keyClick(brigade, Qt::Key_Return);
+        });
+        act(w, "actProperties")->trigger();
+        QCOMPARE(w.currentId(), j.b);
+        const int row = w.list()->currentIndex().row();
+        QCOMPARE(w.list()->model()->index(row, JournalModel::ColBrigade).data().toString(), QStringLiteral("Кузнецов"));
+        QCOMPARE(w.list()->model()->index(row, JournalModel::ColSumSmeta).data().toString(), QStringLiteral("900.00"));
+    }
+
+    void refreshKeepsTheCurrentRow()
+    {
+        Journal4 j;
+        auto context = j.t.context();
+        TfMain w(*context);
+        w.show();
+        w.setCurrentId(j.c);
+        // Another workstation adds an estimate dated earlier and removes one.
+        j.t.addEstimate(QDate(2009, 3, 1), 1, QStringLiteral("Ранний"));
+        j.t.db().exec(QStringLiteral("delete from BSmeta where Id = ?"), {j.a});
+        act(w, "actRefresh")->trigger();
+        QCOMPARE(w.list()->model()->rowCount(), 4);
+        QCOMPARE(w.currentId(), j.c);
+        j.t.db().exec(QStringLiteral("delete from BSmeta where Id = ?"), {j.c});
+        w.refreshList();
+        QCOMPARE(w.currentId(), w.listModel()->idAt(0));  // gone: the first row
+    }
+
+    void refreshTimer_data()
+    {
+        QTest::addColumn<bool>("refresh");
+        QTest::addColumn<int>("period");
+        QTest::addColumn<bool>("active");
+        QTest::newRow("off") << false << 30 << false;
+        QTest::newRow("every 30 seconds") << true << 30 << true;
+        QTest::newRow("0 seconds never fires") << true << 0 << false;
+    }
+    void refreshTimer()
+    {
+        QFETCH(bool, refresh);
+        QFETCH(int, period);
+        QFETCH(bool, active);
+        TestDatabase t;
+        {
+            IniFile ini(ProgramFolders::iniFileIn(t.programDir()));
+            ini.write(Settings::Refresh, refresh);
+            ini.write(Settings::PeriodRefresh, period);
+        }
+        auto context = t.context();
+        TfMain w(*context);
+        w.show();
+        auto *timer = w.findChild<QTimer *>(QStringLiteral("tmRefresh"));
+        QCOMPARE(timer->isActive(), active);
+        if (active)
+            QCOMPARE(timer->interval(), period * 1000);
+    }
+
+    void timerRereadsTheList()
+    {
+        TestDatabase t;
+        {
+            IniFile ini(ProgramFolders::iniFileIn(t.programDir()));
+            ini.write(Settings::Refresh, true);
+            ini.write(Settings::PeriodRefresh, 1);
+        }
+        auto context = t.context();
+        TfMain w(*context);
+        w.show();
+        QCOMPARE(w.list()->model()->rowCount(), 0);
+        t.addEstimate(QDate(2009, 3, 5), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w.list()->model()->rowCount(), 1, 3000);
+        QVERIFY(w.findChild<QTimer *>(QStringLiteral("tmRefresh"))->isActive());
+    }
+
+    void tasksShowAndHideTheirCommands()
+    {
+        Journal4 j;
+        auto context = j.t.context();
+        TfMain w(*context);
+        w.show();
+        auto *payments = w.findChild<QCheckBox *>(QStringLiteral("chOplata"));
+        auto *expenses = w.findChild<QCheckBox *>(QStringLiteral("chRashod"));
+        QVERIFY(payments->isChecked() && expenses->isChecked());
+        QVERIFY(!w.list()->isColumnHidden(JournalModel::ColOplata));
+        expenses->click();
+        QVERIFY(w.list()->isColumnHidden(JournalModel::ColRashod));
+        QVERIFY(!act(w, "actExpenses")->isVisible());
+        QVERIFY(!act(w, "actPrintRashod")->isVisible());
+        QVERIFY(!w.findChild<QMenu *>(QStringLiteral("mnuExpenses"))->menuAction()->isVisible());
+        QVERIFY(act(w, "actPrintOplataRashod")->isVisible());
+        payments->click();
+        QVERIFY(w.list()->isColumnHidden(JournalModel::ColOplata));
+        QVERIFY(!act(w, "actPayments")->isVisible());
+        QVERIFY(!act(w, "actPrintOplata")->isVisible());
+        QVERIFY(!act(w, "actPrintOplataRashod")->isVisible());
+        payments->click();
+        QVERIFY(!w.list()->isColumnHidden(JournalModel::ColOplata));
+        QVERIFY(act(w, "actPrintOplataRashod")->isVisible());
+    }
+
+    void filterFooterAndItsText()
+    {
+        Journal4 j;
+        auto context = j.t.context();
+        TfMain w(*context);
+        w.show();
+        QCOMPARE(w.footerText(JournalModel::ColSumSmeta), QStringLiteral("1050.50"));
+        QCOMPARE(w.filterText(), QString());
+        w.setCurrentId(j.b);
+        w.setColumnCondition({JournalModel::ColCustomer, ColumnCondition::Kind::Equals, QStringLiteral("Иванов")});
+        QCOMPARE(w.list()->model()->rowCount(), 2);
+        QCOMPARE(w.currentId(), j.a);  // the current row was filtered out: the first row shown
+        QCOMPARE(w.footerText(JournalModel::ColSumSmeta), QStringLiteral("150.50"));
+        QCOMPARE(w.footerText(JournalModel::ColOplata), QStringLiteral("30.00"));
+        QCOMPARE(w.filterText(), QStringLiteral("Заказчик = \"Иванов\""));
+        QVERIFY(w.findChild<QWidget *>(QStringLiteral("pFilter"))->isVisible());
+        w.clearColumnFilter(JournalModel::ColCustomer);
+        QCOMPARE(w.list()->model()->rowCount(), 4);
+        QVERIFY(!w.findChild<QWidget *>(QStringLiteral("pFilter"))->isVisible());
+    }
+
+    void settingsWindowAndStoredLayout()
+    {
+        Journal4 j;
+        {
+            auto context = j.t.context();
+            TfMain w(*context);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QWidget *footer = w.findChild<QWidget *>(QStringLiteral("pItogo"));
+            QVERIFY(!footer->isVisible());
+            const QSize pages = w.settingsPanel()->size();
+            whenShown(QStringLiteral("TfTempDialog"), [pages](QWidget *host) {
+                QCOMPARE(host->windowTitle(), QStringLiteral("Настройка"));
+                QCOMPARE(host->size(), pages + QSize(0, 40));
+                auto *pages = host->findChild<QTabWidget *>(QStringLiteral("pSettings"));
+                QCOMPARE(pages->tabText(0), QStringLiteral("Таблица"));
+                QCOMPARE(pages->tabText(1), QStringLiteral("Задачи"));
+                QCOMPARE(pages->tabText(2), QStringLiteral("Дополнительно"));
+                auto *itogo = host->findChild<QCheckBox *>(QStringLiteral("chItogo"));
+                QCOMPARE(itogo->text(), QStringLiteral("Панель \"Итого\""));
+                itogo->click();
+                host->findChild<QCheckBox *>(QStringLiteral("chSaveDB"))->click();
+                QTest::keyClick(itogo, Qt::Key_Escape);
+            });
+            act(w, "actSettings")->trigger();
+            QVERIFY(footer->isVisible());
+            QVERIFY(w.settingsPanel()->isHidden());
+            QCOMPARE(w.settingsPanel()->size(), pages);
+            QCOMPARE(w.settingsPanel()->parentWidget(), &w);
+            w.list()->setColumnWidth(JournalModel::ColCustomer, 222);
+            w.list()->horizontalHeader()->moveSection(JournalModel::ColBrigade, 1);
+            w.close();
+        }
+        IniFile ini(ProgramFolders::iniFileIn(j.t.programDir()));
+        QCOMPARE(ini.read(Settings::MainItogo), true);
+        QCOMPARE(ini.read(Settings::MainSaveDB), true);
+        QCOMPARE(ini.read(Settings::MainFiltering), true);
+
+        auto context = j.t.context();
+        TfMain again(*context);
+        again.show();
+        QVERIFY(again.findChild<QWidget *>(QStringLiteral("pItogo"))->isVisible());
+        QCOMPARE(again.list()->columnWidth(JournalModel::ColCustomer), 222);
+        QCOMPARE(again.list()->horizontalHeader()->visualIndex(JournalModel::ColBrigade), 1);
+        QVERIFY(again.list()->isColumnHidden(JournalModel::ColId));
+    }
+
+    void unwiredCommandsStayDisabled()
+    {
+        Journal4 j;
+        auto context = j.t.context();
+        TfMain w(*context);
+        w.show();
+        for (const char *name : {"actOpen", "actCopy", "actCreateFromPreset", "actCatalog", "actSearch", "actBackup"})
+            QVERIFY2(!act(w, name)->isEnabled(), name);
+        QCOMPARE(act(w, "actCreate")->shortcut(), QKeySequence(Qt::Key_Insert));
+        QCOMPARE(act(w, "actDelete")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+        QCOMPARE(act(w, "actCreate")->toolTip(), QStringLiteral("Создать новую смету"));
+        QVERIFY(!w.findChild<QMenu *>(QStringLiteral("mnuExchange"))->menuAction()->isVisible());
+    }
+};
+
+QTEST_MAIN(TestTfMain)
+#include "tst_tfmain.moc"
