@@ -1,5 +1,6 @@
 #include "tfabout.h"
 
+#include "fonts.h"
 #include "placement.h"
 
 #include <QHBoxLayout>
@@ -26,10 +27,7 @@ TfAbout::TfAbout(QWidget *parent)
 
     auto *title = new QLabel(QStringLiteral("Корвена 2009"), this);
     title->setObjectName(QStringLiteral("lblTitle"));
-    QFont titleFont(QStringLiteral("Arial"));
-    titleFont.setPixelSize(17);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
+    title->setFont(Fonts::heading(17));
 
     auto *build = new QLabel(QStringLiteral("build 2"), this);
     build->setObjectName(QStringLiteral("lblBuild"));

@@ -1,5 +1,6 @@
 #include "tfmessage.h"
 
+#include "fonts.h"
 #include "placement.h"
 
 #include <QApplication>
@@ -35,10 +36,7 @@ TfMessage::TfMessage(const Message &message, QWidget *parent)
 
     m_heading = new QLabel(message.caption, this);
     m_heading->setObjectName(QStringLiteral("lblCaption"));
-    QFont headingFont(QStringLiteral("Arial"));
-    headingFont.setPixelSize(15);
-    headingFont.setBold(true);
-    m_heading->setFont(headingFont);
+    m_heading->setFont(Fonts::heading(15));
     m_heading->setGeometry(24, 23, 320, 20);
 
     m_text = new QLabel(message.text, this);

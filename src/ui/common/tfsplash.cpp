@@ -1,5 +1,6 @@
 #include "tfsplash.h"
 
+#include "fonts.h"
 #include "placement.h"
 
 #include <QApplication>
@@ -25,10 +26,7 @@ TfSplash::TfSplash() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Q
 
     m_heading = new QLabel(QStringLiteral("Сообщение"), this);
     m_heading->setObjectName(QStringLiteral("lblCaption"));
-    QFont headingFont(QStringLiteral("Arial"));
-    headingFont.setPixelSize(17);
-    headingFont.setBold(true);
-    m_heading->setFont(headingFont);
+    m_heading->setFont(Fonts::heading(17));
     m_heading->setGeometry(80, 16, 249, 22);
 
     m_text = new QLabel(this);
