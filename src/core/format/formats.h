@@ -40,6 +40,9 @@ inline const NumberFormat Quantity{u"#0.####"};   // quantities of estimate line
 inline const NumberFormat Coefficient{u"#.##"};   // coefficients in lists
 inline const NumberFormat Percent{u"#0%"};        // discount in the journal
 inline const NumberFormat Whole{u"#0"};           // discount and VAT rates
+inline const NumberFormat QuantityEntry{u"#0.###"};    // quantity in the line dialog
+inline const NumberFormat CoefficientEntry{u"#.###"};  // value in the coefficient dialog
+inline const NumberFormat CoefficientList{u"#0.##"};   // values in the coefficient list
 
 // Dates: "dd.mm.yy" in lists, "dd.mm.yyyy" everywhere else. A null date shows as nothing.
 QString shortDate(const QDate &date);
