@@ -1,5 +1,6 @@
 #include "journal.h"
 
+#include "estimate/calculation.h"
 #include "storage/database.h"
 #include "storage/values.h"
 
@@ -30,11 +31,7 @@ namespace Journal {
 
 Money totalAfterDiscount(const std::optional<Money> &summa, const std::optional<Money> &skidka)
 {
-    if (!summa)
-        return Money();
-    const double total = summa->toDouble();
-    const double discount = skidka ? skidka->toDouble() : 0.0;
-    return Money::fromDouble(total - discount * total / 100.0);
+    return summa ? Calculation::afterDiscount(*summa, skidka) : Money();
 }
 
 QList<JournalRow> load(Database &db)

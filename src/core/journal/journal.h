@@ -21,7 +21,8 @@ namespace Journal {
 // Every estimate in ascending order of date and number, with its three looked-up totals.
 QList<JournalRow> load(Database &db);
 
-// Summa − Skidka × Summa / 100 in floating point, kept to four places; 0 without a total.
+// Summa − Skidka × Summa / 100 to four places, exactly as the estimate editor shows it; 0 without
+// a total.
 Money totalAfterDiscount(const std::optional<Money> &summa, const std::optional<Money> &skidka);
 
 // Deletes an estimate with its coefficients, content, payments and expenses, in one transaction.

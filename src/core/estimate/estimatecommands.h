@@ -1,0 +1,130 @@
+#pragma once
+
+#include "coefficients.h"
+#include "contentline.h"
+#include "journal/estimateheader.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class Database;
+class EstimateModel;
+
+// The values of a work or material line that its dialog collects.
+struct WorkValues
+{
+    QString name;
+    QString edIzm;
+    Money kol;
+    Money price;
+};
+
+// One copied or cut work or material line with its coefficients, kept for pasting. It is emptied
+// when an editing session opens, so a paste always lands in the estimate it came from.
+struct LineClipboard
+{
+    int lineId = 0;  // 0: empty
+    QString name;
+    QString edIzm;
+    std::optional<Money> kol;
+    std::optional<Money> price;
+    Money koef = Money::fromInt(1);
+    QList<KoefRow> koefRows;
+
+    bool isEmpty() const { return lineId == 0; }
+};
+
+// Every change of one estimate's content and header made in the estimate editor. Each command is
+// one transaction: its lines, their coefficients and every ancestor's total change together or
+// not at all. After the commit the model shows the change. A failed statement throws StoreError
+// and leaves both the database and the model as they were.
+//
+// Totals are kept incrementally: a section's (and the root's) Price is the sum of what its
+// children contribute, and a change of one contribution is passed up the chain of ancestors.
+class EstimateCommands
+{
+public:
+    EstimateCommands(Database &db, int smetaId, EstimateModel &model);
+
+    // Opening a session. A new estimate gets its root line; a copy takes over the lines and
+    // coefficients of another estimate with their keys and order.
+    static void createRoot(Database &db, int smetaId);
+    static void copyContent(Database &db, int sourceSmetaId, int smetaId);
+
+    // Reads the header and every line of the estimate into the model.
+    void reload();
+
+    int smetaId() const { return m_smetaId; }
+    Database &db() { return m_db; }
+    const EstimateModel &model() const { return m_model; }
+    const EstimateHeader &header() const { return m_header; }
+
+    // The root's Price × Koef, and that after the discount.
+    Money totalBeforeDiscount() const;
+    Money totalAfterDiscount() const;
+
+    void setDiscount(const std::optional<Money> &percent);
+    void setVat(const std::optional<Money> &percent);
+    void setValuta(int valuta);
+
+    // Add while the root or a section of sections is current: a new section under it. Returns
+    // the new line's Id.
+    int addSection(int currentId, const QString &name, int tip);
+    // Add while a section of works or a work is current: a new work in that section, last.
+    int addWork(int currentId, const WorkValues &values);
+    void editSection(int id, const QString &name);
+    void editWork(int id, const WorkValues &values);
+    // Deletes a line, or a section with everything below it, with their coefficients. Returns
+    // the line the cursor goes to.
+    int deleteLine(int id);
+
+    const LineClipboard &clipboard() const { return m_clipboard; }
+    void copy(int id);
+    // Copy, then delete the line. Returns the line the cursor goes to.
+    int cut(int id);
+    // Puts the clipboard's line right after the current work, under the same parent, with fresh
+    // keys for it and its coefficients. Returns the new line's Id.
+    int paste(int currentId);
+
+    // Swaps a line with its previous (next) sibling; false, and no statement, at the ends.
+    bool moveUp(int id);
+    bool moveDown(int id);
+
+    // "Взять цену из каталога": a work's new unit price.
+    void setPrice(int id, Money price);
+
+    QList<KoefRow> coefficients(int lineId);
+    // The key for a new coefficient of this estimate.
+    int nextKoefId();
+    // Adds or replaces a coefficient of a line and recalculates the line's Koef, the KoefOut of
+    // everything below it and the totals. Refuses (false, nothing written) when the line's
+    // coefficient would round to 0.
+    bool saveCoefficient(const KoefRow &row);
+    bool removeCoefficient(int lineId, int koefId);
+
+private:
+    const ContentLine &lineOf(int id) const;
+    // The ancestors of a changed line with their new Price: the walk from startParentId up to the
+    // root, each passing on the change of its own contribution.
+    QList<ContentLine> passUp(int startParentId, Money newSum, Money oldSum) const;
+    void writePrices(const QList<ContentLine> &lines);
+    void showPrices(const QList<ContentLine> &lines);
+    void insertRow(const ContentLine &line);
+    void deleteRows(const QString &table, const QString &keyColumn, const QList<int> &ids);
+    void fillClipboard(int id);
+    bool swapOrder(int id, int siblingId);
+    bool applyCoefficients(int lineId, const QList<KoefRow> &rows, const std::function<void()> &writeRows);
+    // The lines below a line whose coefficient changed, with KoefOut taken again from their
+    // parents; and the statements that store them.
+    QList<ContentLine> withKoefOutBelow(const ContentLine &changed) const;
+    void writeKoefOut(const ContentLine &changed, const QList<ContentLine> &below);
+
+    Database &m_db;
+    int m_smetaId;
+    EstimateModel &m_model;
+    EstimateHeader m_header;
+    LineClipboard m_clipboard;
+};

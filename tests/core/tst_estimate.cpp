@@ -1,0 +1,485 @@
+#include "estimate/calculation.h"
+#include "estimate/coefficients.h"
+#include "estimate/estimatecommands.h"
+#include "estimate/estimatemodel.h"
+#include "storage/keys.h"
+#include "testsupport.h"
+
+#include <QAbstractItemModelTester>
+#include <QRandomGenerator>
+#include <QSqlRecord>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+Money m(const char *text)
+{
+    return *Money::parse(QString::fromLatin1(text));
+}
+
+// An open editing session on a new estimate of the test database.
+struct Session
+{
+    TestDatabase t;
+    EstimateModel model;
+    int smetaId;
+    std::unique_ptr<EstimateCommands> commands;
+
+    Session()
+    {
+        smetaId = t.addEstimate(QDate(2009, 3, 5), 12, QStringLiteral("Заказчик"));
+        EstimateCommands::createRoot(t.db(), smetaId);
+        commands = std::make_unique<EstimateCommands>(t.db(), smetaId, model);
+        commands->reload();
+    }
+
+    int addKoef(int lineId, const char *name, const char *value)
+    {
+        const int id = commands->nextKoefId();
+        if (!commands->saveCoefficient(KoefRow{id, smetaId, lineId, QString::fromUtf8(name), m(value)}))
+            return 0;
+        return id;
+    }
+    const ContentLine &line(int id) const { return *model.line(id); }
+    int changes() { return t.db().scalar(QStringLiteral("select total_changes()")).toInt(); }
+};
+
+// The invariants of the totals, and the model agreeing with the stored lines.
+void checkInvariants(Session &s)
+{
+    const QList<ContentLine> lines = s.model.allLines();
+    for (const ContentLine &line : lines) {
+        if (!LineKind::isSection(line.tip))
+            continue;
+        Money sum;
+        for (int child : s.model.childrenOf(line.id))
+            sum += s.line(child).contribution();
+        QCOMPARE(line.price.value_or(Money()), sum);
+    }
+    // The root's total against the sum over the works of Kol × Price × Koef × KoefOut, within the
+    // rounding of each step: every contribution is rounded to a ten-thousandth, and KoefOut is the
+    // product of the ancestors' coefficients rounded at every level.
+    double works = 0;
+    double tolerance = 0.0001;
+    for (const ContentLine &line : lines) {
+        const double scale = std::max(1.0, std::fabs(line.koefOut.toDouble()));
+        tolerance += 0.00005 * scale;
+        if (line.tip != LineKind::Work)
+            continue;
+        const double own = line.kol->toDouble() * line.price->toDouble() * line.koef.toDouble();
+        works += own * line.koefOut.toDouble();
+        int depth = 0;
+        for (int p = line.parentD; p != 0; p = s.line(p).parentD)
+            ++depth;
+        tolerance += std::fabs(own) * depth * 0.00005 * scale;
+    }
+    const double total = s.commands->totalBeforeDiscount().toDouble();
+    QVERIFY2(std::fabs(total - works) <= tolerance,
+             qPrintable(QStringLiteral("total %1, works %2, tolerance %3").arg(total).arg(works).arg(tolerance)));
+
+    QList<ContentLine> stored;
+    QSqlQuery q = s.t.db().exec(QStringLiteral("select %1 from BContent where IdSmeta = ?").arg(ContentLine::columns()),
+                                {s.smetaId});
+    while (q.next())
+        stored.append(ContentLine::fromQuery(q));
+    QList<ContentLine> shown = lines;
+    const auto byId = [](const ContentLine &a, const ContentLine &b) { return a.id < b.id; };
+    std::sort(stored.begin(), stored.end(), byId);
+    std::sort(shown.begin(), shown.end(), byId);
+    for (qsizetype i = 0; i < std::min(shown.size(), stored.size()); ++i) {
+        const ContentLine &a = shown.at(i);
+        const ContentLine &b = stored.at(i);
+        QVERIFY2(a == b, qPrintable(QStringLiteral("line %1: shown order %2 koefOut %3 price %4, stored order %5 "
+                                                   "koefOut %6 price %7")
+                                        .arg(a.id).arg(a.idOrder).arg(a.koefOut.toString())
+                                        .arg(a.price.value_or(Money()).toString()).arg(b.idOrder)
+                                        .arg(b.koefOut.toString()).arg(b.price.value_or(Money()).toString())));
+    }
+    QCOMPARE(shown.size(), stored.size());
+    QHash<int, QList<KoefRow>> koefByLine;
+    QSqlQuery k = s.t.db().exec(
+        QStringLiteral("select %1 from BKoef where IdSmeta = ? order by Id").arg(Coefficients::columns()), {s.smetaId});
+    while (k.next()) {
+        const KoefRow row = Coefficients::fromQuery(k);
+        QVERIFY2(s.model.line(row.idRec), "a coefficient of a line that is gone");
+        koefByLine[row.idRec].append(row);
+    }
+    for (const ContentLine &line : lines)
+        QCOMPARE(line.koef, Coefficients::product(koefByLine.value(line.id)));
+}
+
+} // namespace
+
+class TestEstimate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newEstimateHasItsRootLine()
+    {
+        Session s;
+        QCOMPARE(s.t.count(QStringLiteral("BContent")), 1);
+        const ContentLine &root = s.line(1);
+        QCOMPARE(root.parentD, 0);
+        QCOMPARE(root.tip, LineKind::Root);
+        QCOMPARE(root.name, QStringLiteral("Смета"));
+        QCOMPARE(root.price, std::optional<Money>(Money()));
+        QCOMPARE(root.koef, m("1"));
+        QCOMPARE(root.koefOut, m("1"));
+        QCOMPARE(root.idOrder, 1);
+        QVERIFY(!root.kol && root.edIzm.isEmpty());
+        EstimateCommands::createRoot(s.t.db(), s.smetaId);  // never a second root
+        QCOMPARE(s.t.count(QStringLiteral("BContent")), 1);
+        QCOMPARE(Calculation::totalText(s.commands->totalAfterDiscount(), 1), QStringLiteral("0.00 р."));
+    }
+
+    void workedExample_data()
+    {
+        QTest::addColumn<bool>("coefficientFirst");
+        QTest::newRow("coefficient before the line") << true;
+        QTest::newRow("coefficient after the line") << false;
+    }
+    void workedExample()
+    {
+        QFETCH(bool, coefficientFirst);
+        Session s;
+        QAbstractItemModelTester tester(&s.model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const int section = s.commands->addSection(1, QStringLiteral("Стены"), LineKind::Works);
+        if (coefficientFirst)
+            QVERIFY(s.addKoef(section, "Высота", "1.2"));
+        const int work = s.commands->addWork(section, {QStringLiteral("Штукатурка"), QStringLiteral("м2"), m("2"), m("150.5")});
+        if (!coefficientFirst)
+            QVERIFY(s.addKoef(section, "Высота", "1.2"));
+        checkInvariants(s);
+
+        QCOMPARE(s.line(work).contribution(), m("301"));
+        QCOMPARE(s.line(section).price, std::optional<Money>(m("301")));
+        QCOMPARE(s.line(1).price, std::optional<Money>(m("361.2")));
+        QCOMPARE(s.line(work).koefOut, m("1.2"));
+        const auto shown = [&s](int id, int column) { return s.model.indexOf(id, column).data().toString(); };
+        QCOMPARE(shown(work, EstimateModel::ColPriceK), QStringLiteral("180.60"));
+        QCOMPARE(shown(work, EstimateModel::ColSumma), QStringLiteral("361.20"));
+        QCOMPARE(shown(work, EstimateModel::ColKol), QStringLiteral("2"));
+        QCOMPARE(shown(work, EstimateModel::ColKoefValue), QString());
+        QCOMPARE(shown(section, EstimateModel::ColSumma), QStringLiteral("361.20"));
+        QCOMPARE(shown(section, EstimateModel::ColKoefValue), QStringLiteral("1.2"));
+        QCOMPARE(shown(section, EstimateModel::ColPriceK), QString());
+
+        s.commands->setDiscount(m("10"));
+        QCOMPARE(s.commands->totalAfterDiscount(), m("325.08"));
+        QCOMPARE(Calculation::totalText(s.commands->totalAfterDiscount(), s.commands->header().valuta),
+                 QStringLiteral("325.08 р."));
+        QCOMPARE(Calculation::discountCaption(s.commands->header().skidka), QStringLiteral("Скидка: 10%"));
+        // The journal reads the same total.
+        QCOMPARE(s.t.db().scalar(QStringLiteral("select Skidka from BSmeta where Id = ?"), {s.smetaId}).toInt(), 10);
+    }
+
+    void captions_data()
+    {
+        QTest::addColumn<QString>("nds");
+        QTest::addColumn<int>("valuta");
+        QTest::addColumn<QString>("vat");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("VAT 20, roubles") << QStringLiteral("20") << 1 << QStringLiteral(" В том числе НДС: 20%")
+                                         << QStringLiteral("12.50 р.");
+        QTest::newRow("no VAT, hryvnias") << QString() << 2 << QStringLiteral(" В том числе НДС..")
+                                          << QStringLiteral("12.50 грн");
+        QTest::newRow("VAT 0, tenge") << QStringLiteral("0") << 6 << QStringLiteral(" В том числе НДС..")
+                                      << QStringLiteral("12.50 тенге");
+        QTest::newRow("no currency") << QStringLiteral("2.5") << 0 << QStringLiteral(" В том числе НДС: 2.5%")
+                                     << QStringLiteral("12.50");
+    }
+    void captions()
+    {
+        QFETCH(QString, nds);
+        QFETCH(int, valuta);
+        QFETCH(QString, vat);
+        QFETCH(QString, total);
+        QCOMPARE(Calculation::vatCaption(Money::parse(nds)), vat);
+        QCOMPARE(Calculation::totalText(m("12.5"), valuta), total);
+        QCOMPARE(Calculation::discountCaption(std::nullopt), QStringLiteral("Скидка.."));
+        QCOMPARE(Calculation::discountCaption(m("2.5")), QStringLiteral("Скидка: 2.5%"));
+        QCOMPARE(Calculation::currencyCaption(3), QStringLiteral("Валюта: Доллар США"));
+    }
+
+    void addingFollowsTheCurrentLine()
+    {
+        Session s;
+        const int group = s.commands->addSection(1, QStringLiteral("Дом"), LineKind::Sections);
+        const int walls = s.commands->addSection(group, QStringLiteral("Стены"), LineKind::Works);
+        const int first = s.commands->addWork(walls, {QStringLiteral("Кладка"), QStringLiteral("м3"), m("3"), m("1000")});
+        const int second = s.commands->addWork(first, {QStringLiteral("Раствор"), QStringLiteral("м3"), m("0.5"), m("2500")});
+        QCOMPARE(s.line(second).parentD, walls);
+        QCOMPARE(s.model.childrenOf(walls), QList<int>({first, second}));  // a new line sorts last
+        QCOMPARE(s.line(walls).koefOut, m("1"));
+        QCOMPARE(s.line(1).price, std::optional<Money>(m("4250")));
+        checkInvariants(s);
+
+        s.commands->editWork(first, {QStringLiteral("Кладка кирпича"), QStringLiteral("м3"), m("2"), m("1000")});
+        QCOMPARE(s.line(1).price, std::optional<Money>(m("3250")));
+        s.commands->setPrice(second, m("3000"));
+        QCOMPARE(s.line(walls).price, std::optional<Money>(m("3500")));
+        s.commands->editSection(walls, QStringLiteral("Стены и перегородки"));
+        QCOMPARE(s.line(walls).name, QStringLiteral("Стены и перегородки"));
+        s.commands->editWork(second, {QStringLiteral("Раствор"), QStringLiteral("м3"), m("0"), m("3000")});
+        QCOMPARE(s.model.indexOf(second, EstimateModel::ColSumma).data().toString(), QStringLiteral("0.00"));
+        checkInvariants(s);
+    }
+
+    void deletingASectionWithTwoLevels()
+    {
+        Session s;
+        const int kept = s.commands->addSection(1, QStringLiteral("Кровля"), LineKind::Works);
+        s.commands->addWork(kept, {QStringLiteral("Шифер"), QStringLiteral("лист"), m("10"), m("300")});
+        const int group = s.commands->addSection(1, QStringLiteral("Дом"), LineKind::Sections);
+        const int inner = s.commands->addSection(group, QStringLiteral("Полы"), LineKind::Works);
+        const int work = s.commands->addWork(inner, {QStringLiteral("Стяжка"), QStringLiteral("м2"), m("20"), m("450")});
+        QVERIFY(s.addKoef(inner, "Сложность", "1.1"));
+        QVERIFY(s.addKoef(work, "Зима", "1.15"));
+        QCOMPARE(s.line(1).price, std::optional<Money>(m("3000") + m("11385")));
+
+        // The last child: the line shown above it, the deepest last line of the section before.
+        QCOMPARE(s.commands->deleteLine(group), s.model.childrenOf(kept).last());
+        QVERIFY(!s.model.line(group) && !s.model.line(inner) && !s.model.line(work));
+        QCOMPARE(s.t.count(QStringLiteral("BKoef")), 0);
+        QCOMPARE(s.t.count(QStringLiteral("BContent")), 3);
+        QCOMPARE(s.line(1).price, std::optional<Money>(m("3000")));
+        checkInvariants(s);
+    }
+
+    void neighbourAfterDelete()
+    {
+        Session s;
+        const int section = s.commands->addSection(1, QStringLiteral("Стены"), LineKind::Works);
+        const int a = s.commands->addWork(section, {QStringLiteral("А"), QString(), m("1"), m("1")});
+        const int b = s.commands->addWork(section, {QStringLiteral("Б"), QString(), m("1"), m("2")});
+        const int c = s.commands->addWork(section, {QStringLiteral("В"), QString(), m("1"), m("3")});
+        QCOMPARE(s.commands->deleteLine(b), c);  // not the last: the line below
+        QCOMPARE(s.commands->deleteLine(c), a);  // the last: the line above
+        QCOMPARE(s.commands->deleteLine(a), section);
+        QCOMPARE(s.line(section).price, std::optional<Money>(Money()));  // the only line gone: back to 0
+        QCOMPARE(s.line(1).price, std::optional<Money>(Money()));
+        // A section that is not the last and has lines: its first line goes too, so the root.
+        const int first = s.commands->addSection(1, QStringLiteral("Первый"), LineKind::Works);
+        s.commands->addWork(first, {QStringLiteral("Г"), QString(), m("1"), m("4")});
+        s.commands->addSection(1, QStringLiteral("Второй"), LineKind::Works);
+        QCOMPARE(s.commands->deleteLine(first), 1);
+        checkInvariants(s);
+    }
+
+    void cutAndPasteKeepCoefficientsWithFreshKeys()
+    {
+        Session s;
+        const int from = s.commands->addSection(1, QStringLiteral("Откуда"), LineKind::Works);
+        const int to = s.commands->addSection(1, QStringLiteral("Куда"), LineKind::Works);
+        QVERIFY(s.addKoef(to, "Этаж", "1.1"));
+        const int moved = s.commands->addWork(from, {QStringLiteral("Окраска"), QStringLiteral("м2"), m("10"), m("100")});
+        const int anchor = s.commands->addWork(to, {QStringLiteral("Грунт"), QStringLiteral("м2"), m("1"), m("50")});
+        const int after = s.commands->addWork(to, {QStringLiteral("Шпаклевка"), QStringLiteral("м2"), m("1"), m("70")});
+        QVERIFY(s.addKoef(moved, "Высота", "1.15"));
+        QVERIFY(s.addKoef(moved, "Зима", "1.1"));
+        QCOMPARE(s.line(moved).koef, m("1.265"));
+
+        QCOMPARE(s.commands->cut(moved), from);
+        QVERIFY(!s.model.line(moved));
+        QCOMPARE(s.t.count(QStringLiteral("BKoef")), 1);
+        const int first = s.commands->paste(anchor);
+        QCOMPARE(s.line(first).parentD, to);
+        QCOMPARE(s.model.childrenOf(to), QList<int>({anchor, first, after}));  // right after the current line
+        QCOMPARE(s.line(first).koef, m("1.265"));
+        QCOMPARE(s.line(first).koefOut, m("1.1"));
+        const int second = s.commands->paste(anchor);
+        QVERIFY(second != first);
+        QCOMPARE(s.model.childrenOf(to), QList<int>({anchor, second, first, after}));
+        const QList<KoefRow> firstRows = s.commands->coefficients(first);
+        const QList<KoefRow> secondRows = s.commands->coefficients(second);
+        QCOMPARE(firstRows.size(), 2);
+        QCOMPARE(secondRows.size(), 2);
+        QSet<int> keys;
+        for (const KoefRow &row : firstRows + secondRows)
+            keys.insert(row.id);
+        keys.insert(s.commands->coefficients(to).first().id);
+        QCOMPARE(keys.size(), 5);  // every coefficient key of the estimate distinct
+        QCOMPARE(secondRows.first().name, QStringLiteral("Высота"));
+        checkInvariants(s);
+    }
+
+    void movesAtTheEndsIssueNoStatement()
+    {
+        Session s;
+        const int a = s.commands->addSection(1, QStringLiteral("А"), LineKind::Works);
+        const int b = s.commands->addSection(1, QStringLiteral("Б"), LineKind::Works);
+        const int work = s.commands->addWork(b, {QStringLiteral("Работа"), QString(), m("1"), m("5")});
+        const int before = s.changes();
+        QVERIFY(!s.commands->moveUp(a));
+        QVERIFY(!s.commands->moveDown(b));
+        QVERIFY(!s.commands->moveUp(work));
+        QCOMPARE(s.changes(), before);
+        QVERIFY(s.commands->moveUp(b));  // the section carries its line along
+        QCOMPARE(s.model.childrenOf(1), QList<int>({b, a}));
+        QCOMPARE(s.model.childrenOf(b), QList<int>({work}));
+        QVERIFY(s.commands->moveDown(b));
+        QCOMPARE(s.model.childrenOf(1), QList<int>({a, b}));
+        checkInvariants(s);
+    }
+
+    void coefficients()
+    {
+        Session s;
+        const int section = s.commands->addSection(1, QStringLiteral("Стены"), LineKind::Works);
+        const int work = s.commands->addWork(section, {QStringLiteral("Кладка"), QString(), m("3"), m("100")});
+        const int high = s.addKoef(section, "Высота", "1.15");
+        QVERIFY(s.addKoef(section, "Зима", "1.1"));
+        QCOMPARE(s.line(section).koef, m("1.265"));
+        QCOMPARE(s.line(work).koefOut, m("1.265"));
+        QCOMPARE(s.line(1).price, std::optional<Money>(m("379.5")));
+
+        // Removing one, then the last: Koef back to 1 and everything below rescaled.
+        QVERIFY(s.commands->removeCoefficient(section, high));
+        QCOMPARE(s.line(section).koef, m("1.1"));
+        QVERIFY(s.commands->removeCoefficient(section, s.commands->coefficients(section).first().id));
+        QCOMPARE(s.line(section).koef, m("1"));
+        QCOMPARE(s.line(work).koefOut, m("1"));
+        QCOMPARE(s.line(1).price, std::optional<Money>(m("300")));
+
+        // A coefficient on a work leaves every KoefOut alone.
+        QVERIFY(s.addKoef(work, "Наценка", "-0.5"));
+        QCOMPARE(s.line(work).koefOut, m("1"));
+        QCOMPARE(s.line(section).price, std::optional<Money>(m("-150")));
+        checkInvariants(s);
+
+        // A coefficient on the root rescales every line of the estimate.
+        QVERIFY(s.addKoef(1, "НДС", "1.2"));
+        QCOMPARE(s.line(section).koefOut, m("1.2"));
+        QCOMPARE(s.line(work).koefOut, m("1.2"));
+        QCOMPARE(s.commands->totalBeforeDiscount(), m("-180"));
+        checkInvariants(s);
+    }
+
+    void productRoundingToZeroIsRefused()
+    {
+        Session s;
+        const int work = s.commands->addWork(s.commands->addSection(1, QStringLiteral("С"), LineKind::Works),
+                                             {QStringLiteral("Работа"), QString(), m("1"), m("10")});
+        const int small = s.addKoef(work, "Малый", "0.0001");
+        QVERIFY(small);
+        const int before = s.changes();
+        QCOMPARE(s.addKoef(work, "Половина", "0.5"), 0);  // 0.00005 rounds to 0
+        QCOMPARE(s.changes(), before);
+        QCOMPARE(s.commands->coefficients(work).size(), 1);
+        QVERIFY(s.addKoef(work, "Три", "3"));
+        QVERIFY(s.addKoef(work, "Половина", "0.5"));  // 0.0003 × 0.5 = 0.00015 → 0.0002
+        // Without the 3 the product would be 0 again: that removal is refused too.
+        const int three = s.commands->coefficients(work).at(1).id;
+        QVERIFY(!s.commands->removeCoefficient(work, three));
+        QCOMPARE(s.line(work).koef, m("0.0002"));
+        checkInvariants(s);
+    }
+
+    void copyingAnEstimateKeepsKeysAndOrder()
+    {
+        Session s;
+        const int section = s.commands->addSection(1, QStringLiteral("С"), LineKind::Works);
+        const int a = s.commands->addWork(section, {QStringLiteral("А"), QString(), m("1"), m("10")});
+        s.commands->addWork(section, {QStringLiteral("Б"), QString(), m("2"), m("20")});
+        s.commands->moveUp(s.model.childrenOf(section).last());
+        QVERIFY(s.addKoef(a, "К", "1.5"));
+        const int copy = s.t.addEstimate(QDate(2009, 3, 6), 13);
+        EstimateCommands::copyContent(s.t.db(), s.smetaId, copy);
+        const auto rows = [&s](const QString &sql, int id) {
+            QStringList out;
+            QSqlQuery q = s.t.db().exec(sql, {id});
+            while (q.next()) {
+                QStringList fields;
+                for (int i = 0; i < q.record().count(); ++i)
+                    fields.append(q.value(i).toString());
+                out.append(fields.join(u'|'));
+            }
+            return out;
+        };
+        const QString content = QStringLiteral("select Id, ParentD, Name, Kol, Price, Tip, Koef, KoefOut, IdOrder from "
+                                               "BContent where IdSmeta = ? order by Id");
+        const QString koef = QStringLiteral("select Id, IdRec, Name, Koef from BKoef where IdSmeta = ? order by Id");
+        QCOMPARE(rows(content, copy), rows(content, s.smetaId));
+        QCOMPARE(rows(koef, copy), rows(koef, s.smetaId));
+        QCOMPARE(rows(content, copy).size(), 4);
+    }
+
+    // A few thousand random commands, with the invariants checked after each one.
+    void randomCommandsKeepTheTotals()
+    {
+        Session s;
+        s.t.db().exec(QStringLiteral("PRAGMA synchronous = OFF"));
+        QRandomGenerator random(20091105);
+        const auto pick = [&random](const QList<int> &ids) { return ids.at(random.bounded(static_cast<int>(ids.size()))); };
+        const auto amount = [&random](int scale) {
+            return Money::fromUnits(random.bounded(-2 * scale, 40 * scale) * (random.bounded(3) == 0 ? 1 : 100));
+        };
+        const auto coefficient = [&random] {
+            static const char *values[] = {"1.15", "1.1", "0.9", "1.2", "2.5", "0.85", "1.0375", "-1"};
+            return m(values[random.bounded(8)]);
+        };
+        for (int step = 0; step < 2500; ++step) {
+            QList<int> ids;
+            for (const ContentLine &line : s.model.allLines())
+                ids.append(line.id);
+            std::sort(ids.begin(), ids.end());
+            const int id = pick(ids);
+            const ContentLine current = s.line(id);
+            switch (random.bounded(9)) {
+            case 0:
+                if (current.tip == LineKind::Root || current.tip == LineKind::Sections)
+                    s.commands->addSection(id, QStringLiteral("Раздел"), random.bounded(2) ? LineKind::Works : LineKind::Sections);
+                break;
+            case 1:
+            case 2:
+                if (current.tip == LineKind::Works || current.tip == LineKind::Work)
+                    s.commands->addWork(id, {QStringLiteral("Работа"), QStringLiteral("шт"), amount(10), amount(100)});
+                break;
+            case 3:
+                if (current.tip == LineKind::Work)
+                    s.commands->editWork(id, {current.name, current.edIzm, amount(10), amount(100)});
+                break;
+            case 4:
+                if (current.tip != LineKind::Root && random.bounded(4) == 0)
+                    s.commands->deleteLine(id);
+                break;
+            case 5:
+                if (current.tip == LineKind::Work) {
+                    if (random.bounded(2))
+                        s.commands->copy(id);
+                    else
+                        s.commands->cut(id);
+                }
+                break;
+            case 6:
+                if (current.tip == LineKind::Work && !s.commands->clipboard().isEmpty())
+                    s.commands->paste(id);
+                break;
+            case 7:
+                if (current.tip != LineKind::Root)
+                    random.bounded(2) ? s.commands->moveUp(id) : s.commands->moveDown(id);
+                break;
+            case 8: {
+                const QList<KoefRow> rows = s.commands->coefficients(id);
+                if (!rows.isEmpty() && random.bounded(3) == 0)
+                    s.commands->removeCoefficient(id, rows.at(random.bounded(static_cast<int>(rows.size()))).id);
+                else
+                    s.commands->saveCoefficient(KoefRow{s.commands->nextKoefId(), s.smetaId, id, QStringLiteral("К"),
+                                                        coefficient()});
+                break;
+            }
+            }
+            checkInvariants(s);
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(QStringLiteral("after step %1").arg(step)));
+        }
+        QVERIFY(s.model.lineCount() > 20);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEstimate)
+#include "tst_estimate.moc"
