@@ -155,6 +155,7 @@ private slots:
             typeText(customer, QStringLiteral("Новиков"));
             QTest::keyClick(customer, Qt::Key_F10);
         });
+        whenShown(QStringLiteral("TfEditSmeta"), [](QWidget *editor) { QTest::keyClick(editor, Qt::Key_Escape); });
         act(w, "actCreate")->trigger();
         QCOMPARE(j.t.count(QStringLiteral("BSmeta")), 5);
         QCOMPARE(w.currentId(), 5);
@@ -346,7 +347,7 @@ private slots:
         auto context = j.t.context();
         TfMain w(*context);
         w.show();
-        for (const char *name : {"actOpen", "actCopy", "actCreateFromPreset", "actCatalog", "actSearch", "actBackup"})
+        for (const char *name : {"actCreateFromPreset", "actCatalog", "actSearch", "actBackup", "actPrint"})
             QVERIFY2(!act(w, name)->isEnabled(), name);
         QCOMPARE(act(w, "actCreate")->shortcut(), QKeySequence(Qt::Key_Insert));
         QCOMPARE(act(w, "actDelete")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));

@@ -66,9 +66,14 @@ void EstimateCommands::copyContent(Database &db, int sourceSmetaId, int smetaId)
     transaction.commit();
 }
 
-void EstimateCommands::reload()
+void EstimateCommands::reloadHeader()
 {
     m_header = EstimateHeaders::load(m_db, m_smetaId).value_or(EstimateHeader{});
+}
+
+void EstimateCommands::reload()
+{
+    reloadHeader();
     QList<ContentLine> lines;
     QSqlQuery query = m_db.exec(
         QStringLiteral("select %1 from BContent where IdSmeta = ?").arg(ContentLine::columns()), {m_smetaId});

@@ -56,6 +56,8 @@ public:
 
     // Reads the header and every line of the estimate into the model.
     void reload();
+    // Reads the header again (after the header dialog).
+    void reloadHeader();
 
     int smetaId() const { return m_smetaId; }
     Database &db() { return m_db; }

@@ -1,5 +1,6 @@
 #include "appcontext.h"
 
+#include "settingkeys.h"
 #include "storage/database.h"
 
 AppContext::AppContext(const ProgramFolders &folders, std::unique_ptr<Database> db)
@@ -8,3 +9,9 @@ AppContext::AppContext(const ProgramFolders &folders, std::unique_ptr<Database> 
 }
 
 AppContext::~AppContext() = default;
+
+void AppContext::setValutaDefault(int valuta)
+{
+    m_ini.write(Settings::ValutaDefault, valuta);
+    m_run.valutaDefault = valuta;
+}

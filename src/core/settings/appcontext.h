@@ -20,6 +20,9 @@ public:
     IniFile &ini() { return m_ini; }
     const RunSettings &run() const { return m_run; }
     Database &db() { return *m_db; }
+    // The currency of new estimates, changed by the editor's currency command; written to the
+    // settings file at once.
+    void setValutaDefault(int valuta);
 
 private:
     ProgramFolders m_folders;

@@ -25,8 +25,18 @@ inline const Setting<QString> FormRashod{"Forms", "frmRashod", QString()};
 // [Params]
 inline const Setting<int> ValutaDefault{"Params", "ValutaDefault", 1};
 
-// [EditSmeta]
+// [EditSmeta]: the estimate editor.
 inline const Setting<bool> OpenSplitter{"EditSmeta", "OpenSplitter", false};
+inline const Setting<bool> EditGridLines{"EditSmeta", "chGridLines", true};
+inline const Setting<bool> EditColorRows{"EditSmeta", "chColorRows", true};
+inline const Setting<bool> EditPrintTree{"EditSmeta", "chPrintTree", true};
+inline const Setting<bool> EditSumPropis{"EditSmeta", "chSumPropis", false};
+inline const Setting<bool> EditShowCaptions{"EditSmeta", "chShowCaptions", false};
+inline const Setting<bool> EditCallCatalog{"EditSmeta", "chCallCatalog", false};
+inline const Setting<QString> EditListFont{"EditSmeta", "grListFont", QString()};
+inline const Setting<QString> EditRasdelFont{"EditSmeta", "grRasdelFont", QString()};
+inline const Setting<int> EditRasdelWidth{"EditSmeta", "grRasdelWidth", 200};
+inline const Setting<int> EditRasdelNameWidth{"EditSmeta", "grRasdelNameWidth", 180};
 
 // [Main]: the journal window.
 inline const Setting<bool> MainFiltering{"Main", "chFiltering", true};

@@ -1,19 +1,17 @@
 #include "tfsearch.h"
 
 #include "common/help.h"
-#include "common/icons.h"
 #include "common/messages.h"
 #include "common/placement.h"
+#include "common/searchfilter.h"
 #include "common/tfabout.h"
 #include "format/formats.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -22,42 +20,16 @@
 
 namespace {
 constexpr int HelpTopic = 0;
-const QString SearchHint = QStringLiteral("Для выполнения поиска набирайте на клавиатуре\n"
-                                          "необходимые символы. Список будет динамически\n"
-                                          "отфильтровываться.");
 } // namespace
 
 PickListModel::PickListModel(int kind, QList<PickList::Entry> entries, QObject *parent)
     : QAbstractTableModel(parent), m_kind(kind), m_entries(std::move(entries))
 {
-    m_visible.reserve(m_entries.size());
-    for (int i = 0; i < m_entries.size(); ++i)
-        m_visible.append(i);
-}
-
-bool PickListModel::applyFilter(const QString &searchText, bool prefix, bool refuseEmpty)
-{
-    QList<int> visible;
-    for (int i = 0; i < m_entries.size(); ++i) {
-        if (PickList::matches(m_entries.at(i).name, searchText, prefix))
-            visible.append(i);
-    }
-    if (visible.isEmpty() && refuseEmpty)
-        return false;
-    beginResetModel();
-    m_visible = std::move(visible);
-    endResetModel();
-    return true;
-}
-
-int PickListModel::rowOfEntry(int entryIndex) const
-{
-    return static_cast<int>(m_visible.indexOf(entryIndex));
 }
 
 int PickListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_visible.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_entries.size());
 }
 
 int PickListModel::columnCount(const QModelIndex &parent) const
@@ -85,24 +57,13 @@ QVariant PickListModel::headerData(int section, Qt::Orientation orientation, int
 }
 
 TfSearch::TfSearch(int kind, QList<PickList::Entry> entries, QWidget *parent)
-    : QDialog(parent), m_kind(kind), m_model(new PickListModel(kind, std::move(entries), this))
+    : QDialog(parent), m_model(new PickListModel(kind, std::move(entries), this)), m_list(new QTableView(this))
 {
     setObjectName(QStringLiteral("TfSearch"));
     setWindowTitle(PickList::caption(kind));
 
-    m_searchBar = new QLineEdit(this);
-    m_searchBar->setObjectName(QStringLiteral("edSearch"));
-    m_searchBar->setReadOnly(true);
-    m_searchBar->setFocusPolicy(Qt::NoFocus);
-    m_searchBar->setToolTip(SearchHint);
-
-    m_list = new QTableView(this);
     m_list->setObjectName(QStringLiteral("grList"));
-    m_list->setModel(m_model);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setTabKeyNavigation(false);
+    m_search = new SearchFilter(m_model, 0, m_list, this);
     m_list->verticalHeader()->hide();
     m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 6);
     m_list->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -110,10 +71,6 @@ TfSearch::TfSearch(int kind, QList<PickList::Entry> entries, QWidget *parent)
     m_list->setShowGrid(false);
     m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_list->installEventFilter(this);
-    QPalette colours = m_list->palette();
-    colours.setColor(QPalette::Inactive, QPalette::Highlight, colours.color(QPalette::Inactive, QPalette::Mid));
-    colours.setColor(QPalette::Inactive, QPalette::HighlightedText, colours.color(QPalette::Active, QPalette::Text));
-    m_list->setPalette(colours);
     connect(m_list, &QTableView::doubleClicked, this, &TfSearch::choose);
 
     buildMenus();
@@ -130,7 +87,7 @@ TfSearch::TfSearch(int kind, QList<PickList::Entry> entries, QWidget *parent)
 
     auto *searchRow = new QHBoxLayout;
     searchRow->addWidget(new QLabel(QStringLiteral("Поиск:"), this));
-    searchRow->addWidget(m_searchBar, 1);
+    searchRow->addWidget(m_search->searchBar(), 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(selectButton);
@@ -144,40 +101,22 @@ TfSearch::TfSearch(int kind, QList<PickList::Entry> entries, QWidget *parent)
     resize(kind == PickList::Coefficients ? 468 : 360, 400);
     if (kind == PickList::Coefficients)
         m_list->setColumnWidth(1, 90);
-    if (m_model->rowCount() > 0)
-        m_list->setCurrentIndex(m_model->index(0, 0));
-    m_select->setEnabled(m_model->rowCount() > 0);
-    updateCommands();
+    m_select->setEnabled(shownCount() > 0);
+    connect(m_search, &SearchFilter::changed, this, [this] { m_select->setEnabled(shownCount() > 0); });
     m_list->setFocus();
 }
 
 void TfSearch::buildMenus()
 {
     auto *menuBar = new QMenuBar(this);
-    QMenu *search = menuBar->addMenu(QStringLiteral("Поиск"));
-    m_searchFirst = search->addAction(QStringLiteral("По первым буквам"), this, [this] { setPrefixMode(true); });
-    m_searchFirst->setObjectName(QStringLiteral("btnSearchFirst"));
-    m_searchFirst->setShortcut(Qt::Key_F3);
-    m_searchFirst->setCheckable(true);
-    m_searchIn = search->addAction(QStringLiteral("Внутри текста"), this, [this] { setPrefixMode(false); });
-    m_searchIn->setObjectName(QStringLiteral("btnSearchIn"));
-    m_searchIn->setShortcut(Qt::Key_F4);
-    m_searchIn->setCheckable(true);
-    m_delSearch = search->addAction(Icons::get(QStringLiteral("edit-clear"), QStyle::SP_LineEditClearButton),
-                                    QStringLiteral("Очистить поле поиска"), this, &TfSearch::clearSearch);
-    m_delSearch->setObjectName(QStringLiteral("btnDelSearch"));
-    m_delSearch->setShortcut(Qt::Key_Delete);
-    m_bkSp = search->addAction(QStringLiteral("Удалить последний символ"), this, &TfSearch::dropLastCharacter);
-    m_bkSp->setObjectName(QStringLiteral("btnBkSp"));
-    m_bkSp->setShortcut(Qt::Key_Backspace);
+    m_search->addCommandsTo(menuBar->addMenu(QStringLiteral("Поиск")));
     QMenu *help = menuBar->addMenu(QStringLiteral("Помощь"));
     QAction *helpAction = help->addAction(QStringLiteral("Вызвать справку"), this, [] { Help::showTopic(HelpTopic); });
     helpAction->setObjectName(QStringLiteral("btnHelp"));
     helpAction->setShortcut(Qt::Key_F1);
+    helpAction->setShortcutContext(Qt::WindowShortcut);
     QAction *about = help->addAction(QStringLiteral("О программе.."), this, [this] { TfAbout::showModal(this); });
     about->setObjectName(QStringLiteral("btnAbout"));
-
-    m_searchBar->addAction(m_delSearch, QLineEdit::TrailingPosition);
 
     m_select = new QAction(QStringLiteral("Выбрать"), this);
     m_select->setObjectName(QStringLiteral("btnSelect"));
@@ -187,89 +126,49 @@ void TfSearch::buildMenus()
     connect(close, &QAction::triggered, this, &TfSearch::reject);
     m_list->addAction(m_select);
     m_list->addAction(close);
-    for (QAction *action : {m_searchFirst, m_searchIn, m_delSearch, m_bkSp, helpAction})
-        action->setShortcutContext(Qt::WindowShortcut);
+}
+
+QString TfSearch::searchText() const
+{
+    return m_search->text();
+}
+
+bool TfSearch::prefixMode() const
+{
+    return m_search->prefixMode();
 }
 
 int TfSearch::shownCount() const
 {
-    return m_model->rowCount();
-}
-
-int TfSearch::currentEntry() const
-{
-    const QModelIndex current = m_list->currentIndex();
-    return current.isValid() ? m_model->entryIndexAt(current.row()) : -1;
-}
-
-void TfSearch::setCurrentEntry(int entryIndex)
-{
-    int row = entryIndex >= 0 ? m_model->rowOfEntry(entryIndex) : -1;
-    if (row < 0 && m_model->rowCount() > 0)
-        row = 0;
-    if (row >= 0)
-        m_list->setCurrentIndex(m_model->index(row, 0));
-}
-
-QString TfSearch::currentName() const
-{
-    const QModelIndex current = m_list->currentIndex();
-    return current.isValid() ? m_model->entryAt(current.row()).name : QString();
-}
-
-std::optional<Money> TfSearch::currentKoef() const
-{
-    const QModelIndex current = m_list->currentIndex();
-    return current.isValid() ? m_model->entryAt(current.row()).koef : std::nullopt;
-}
-
-void TfSearch::updateCommands()
-{
-    m_searchBar->setText(m_searchText);
-    m_delSearch->setEnabled(!m_searchText.isEmpty());
-    m_bkSp->setEnabled(!m_searchText.isEmpty());
-    m_searchFirst->setChecked(m_prefix);
-    m_searchIn->setChecked(!m_prefix);
-}
-
-void TfSearch::refilter(const QString &text, bool refuseEmpty)
-{
-    const int remembered = currentEntry();
-    if (m_model->applyFilter(text, m_prefix, refuseEmpty))
-        m_searchText = text;
-    else
-        QApplication::beep();
-    setCurrentEntry(remembered);
-    m_select->setEnabled(m_model->rowCount() > 0);
-    updateCommands();
-}
-
-void TfSearch::typeCharacter(QChar c)
-{
-    if (m_model->rowCount() == 0)
-        return;
-    refilter((m_searchText + c).toLower(), true);
-}
-
-void TfSearch::dropLastCharacter()
-{
-    refilter(m_searchText.left(m_searchText.size() - 1), false);
+    return m_search->shownCount();
 }
 
 void TfSearch::clearSearch()
 {
-    refilter(QString(), false);
+    m_search->clear();
 }
 
-void TfSearch::setPrefixMode(bool prefix)
+const PickList::Entry *TfSearch::currentEntry() const
 {
-    m_prefix = prefix;
-    refilter(m_searchText, false);
+    const int row = m_search->currentSourceRow();
+    return row >= 0 ? &m_model->entryAt(row) : nullptr;
+}
+
+QString TfSearch::currentName() const
+{
+    const PickList::Entry *entry = currentEntry();
+    return entry ? entry->name : QString();
+}
+
+std::optional<Money> TfSearch::currentKoef() const
+{
+    const PickList::Entry *entry = currentEntry();
+    return entry ? entry->koef : std::nullopt;
 }
 
 void TfSearch::choose()
 {
-    if (m_model->rowCount() > 0)
+    if (shownCount() > 0)
         done(1);
 }
 
@@ -281,8 +180,7 @@ void TfSearch::reject()
 bool TfSearch::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_list && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        switch (key->key()) {
+        switch (static_cast<QKeyEvent *>(event)->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
             choose();
@@ -292,12 +190,6 @@ bool TfSearch::eventFilter(QObject *watched, QEvent *event)
             return true;
         default:
             break;
-        }
-        const QString typed = key->text();
-        const bool command = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-        if (!command && typed.size() == 1 && typed.at(0).unicode() >= 32 && typed.at(0) != QChar(0x7F)) {
-            typeCharacter(typed.at(0));
-            return true;
         }
     }
     return QDialog::eventFilter(watched, event);

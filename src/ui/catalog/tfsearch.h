@@ -6,10 +6,10 @@
 #include <QDialog>
 
 class Database;
-class QLineEdit;
 class QTableView;
+class SearchFilter;
 
-// The values of a pick list that pass the typed search text.
+// The values of a pick list: the name and, for coefficients, the value. Read-only.
 class PickListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -17,13 +17,7 @@ class PickListModel : public QAbstractTableModel
 public:
     PickListModel(int kind, QList<PickList::Entry> entries, QObject *parent = nullptr);
 
-    // Applies the filter. With refuseEmpty, a filter that no value would pass is refused: the
-    // list stays as it was and the result is false.
-    bool applyFilter(const QString &searchText, bool prefix, bool refuseEmpty);
-    const PickList::Entry &entryAt(int row) const { return m_entries.at(m_visible.at(row)); }
-    // Position of a visible row in the whole list, and back (-1 when filtered out).
-    int entryIndexAt(int row) const { return m_visible.at(row); }
-    int rowOfEntry(int entryIndex) const;
+    const PickList::Entry &entryAt(int row) const { return m_entries.at(row); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -33,7 +27,6 @@ public:
 private:
     int m_kind;
     QList<PickList::Entry> m_entries;
-    QList<int> m_visible;
 };
 
 // The pick-list dialog: offers the values already used, narrows them while the user types, and
@@ -45,17 +38,14 @@ class TfSearch : public QDialog
 public:
     TfSearch(int kind, QList<PickList::Entry> entries, QWidget *parent = nullptr);
 
-    QString searchText() const { return m_searchText; }
-    bool prefixMode() const { return m_prefix; }
+    QString searchText() const;
+    bool prefixMode() const;
     int shownCount() const;
+    void clearSearch();
     // The current row's name ("" when the list is empty) and coefficient.
     QString currentName() const;
     std::optional<Money> currentKoef() const;
 
-    void typeCharacter(QChar c);
-    void dropLastCharacter();
-    void clearSearch();
-    void setPrefixMode(bool prefix);
     void choose();
     void reject() override;
 
@@ -64,22 +54,12 @@ protected:
 
 private:
     void buildMenus();
-    void refilter(const QString &text, bool refuseEmpty);
-    void updateCommands();
-    int currentEntry() const;
-    void setCurrentEntry(int entryIndex);
+    const PickList::Entry *currentEntry() const;
 
-    int m_kind;
     PickListModel *m_model;
     QTableView *m_list;
-    QLineEdit *m_searchBar;
+    SearchFilter *m_search;
     QAction *m_select = nullptr;
-    QAction *m_searchFirst = nullptr;
-    QAction *m_searchIn = nullptr;
-    QAction *m_delSearch = nullptr;
-    QAction *m_bkSp = nullptr;
-    QString m_searchText;
-    bool m_prefix = true;
 };
 
 // Offers the list of a kind centred on (x, y). Returns 1 when the user chose, 2 when cancelled,

@@ -18,7 +18,9 @@ void PickLineEdit::keyPressEvent(QKeyEvent *event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && event->modifiers().testFlag(Qt::ControlModifier)) {
-        emit pickRequested();
+        // While the list button is disabled there is no list to pick from.
+        if (m_button->isEnabled())
+            emit pickRequested();
         event->accept();
         return;
     }

@@ -7,6 +7,7 @@
 #include "common/tfabout.h"
 #include "common/tftempdialog.h"
 #include "app/tfnet.h"
+#include "estimate/tfeditsmeta.h"
 #include "filterheader.h"
 #include "footerbar.h"
 #include "format/formats.h"
@@ -105,10 +106,12 @@ void TfMain::buildCommands()
 
     command("actCreateFromPreset", QStringLiteral("Создать по шаблону"), QKeySequence(Qt::CTRL | Qt::Key_Insert), false)
         ->setIcon(Icons::get(QStringLiteral("document-new-from-template"), QStyle::SP_FileIcon));
-    command("actCopy", QStringLiteral("Копир."), QKeySequence(Qt::CTRL | Qt::Key_D), false)
-        ->setIcon(Icons::get(QStringLiteral("edit-copy"), QStyle::SP_FileIcon));
-    QAction *open = command("actOpen", QStringLiteral("Открыть"), Qt::Key_F9, false);
+    QAction *copy = command("actCopy", QStringLiteral("Копир."), QKeySequence(Qt::CTRL | Qt::Key_D));
+    copy->setIcon(Icons::get(QStringLiteral("edit-copy"), QStyle::SP_FileIcon));
+    connect(copy, &QAction::triggered, this, &TfMain::copyEstimate);
+    QAction *open = command("actOpen", QStringLiteral("Открыть"), Qt::Key_F9);
     open->setIcon(Icons::get(QStringLiteral("document-open"), QStyle::SP_DialogOpenButton));
+    connect(open, &QAction::triggered, this, &TfMain::openEstimate);
     QAction *remove = command("actDelete", QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
     remove->setIcon(Icons::get(QStringLiteral("edit-delete"), QStyle::SP_TrashIcon));
     connect(remove, &QAction::triggered, this, &TfMain::deleteEstimate);
@@ -539,8 +542,44 @@ void TfMain::createEstimate()
         const QPoint at = centre();
         if (ShowEditTitle(m_context.db(), 0, at.x(), at.y(), key, m_context.run().valutaDefault) != 1)
             return;
+        openEditor(0, key, 0);
         refreshListAt(key);
     });
+}
+
+void TfMain::copyEstimate()
+{
+    const int source = currentId();
+    if (source == 0)
+        return;
+    runCommand([this, source] {
+        int key = 0;
+        const QPoint at = Placement::besideCentreOf(this);
+        if (ShowEditTitle(m_context.db(), 0, at.x(), at.y(), key, m_context.run().valutaDefault) != 1)
+            return;
+        openEditor(0, key, source);
+        refreshListAt(key);
+    });
+}
+
+void TfMain::openEstimate()
+{
+    const int id = currentId();
+    if (id == 0)
+        return;
+    openEditor(1, id, 0);
+    refreshListAt(id);
+}
+
+void TfMain::openEditor(int mode, int smetaId, int sourceSmetaId)
+{
+    TfEditSmeta::Options options;
+    options.mode = mode;
+    options.smetaId = smetaId;
+    options.sourceSmetaId = sourceSmetaId;
+    options.paymentsVisible = paymentTask();
+    options.expensesVisible = expenseTask();
+    ShowEditSmeta(m_context, options);
 }
 
 void TfMain::editProperties()

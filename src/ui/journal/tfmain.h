@@ -27,8 +27,12 @@ public:
     explicit TfMain(AppContext &context, QWidget *parent = nullptr);
     ~TfMain() override;
 
-    // "Создать": a new header, then the new estimate becomes the current row.
+    // "Создать": a new header, then the editor on the new estimate, which becomes the current row.
     void createEstimate();
+    // "Копир.": a new header, then the editor on a copy of the current estimate's content.
+    void copyEstimate();
+    // "Открыть": the editor on the current estimate.
+    void openEstimate();
     // "Свойства сметы": the header dialog of the current estimate.
     void editProperties();
     // "Удалить": asks, deletes the estimate with everything that belongs to it, and shows the
@@ -74,6 +78,7 @@ private:
     void showFilterMenu(int column, const QPoint &globalPos);
     void showColumnChooser(const QPoint &globalPos);
     void chooseFont();
+    void openEditor(int mode, int smetaId, int sourceSmetaId);
     void onRefreshTimer();
     QPoint centre() const;
     bool paymentTask() const;

@@ -1,0 +1,145 @@
+#include "tfeditrasdel.h"
+
+#include "catalog/picklist.h"
+#include "catalog/tfsearch.h"
+#include "common/messages.h"
+#include "common/picklineedit.h"
+#include "common/placement.h"
+#include "estimate/contentline.h"
+#include "storage/storeerror.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int HelpTopic = 0;
+constexpr int NameWidth = 255;
+
+// The rows of the content list.
+enum ContentRow { NotChosen = 0, WorksRow = 1, SectionsRow = 2 };
+
+int rowOfTip(int tip)
+{
+    switch (tip) {
+    case LineKind::Works: return WorksRow;
+    case LineKind::Sections: return SectionsRow;
+    default: return NotChosen;
+    }
+}
+
+int tipOfRow(int row)
+{
+    switch (row) {
+    case WorksRow: return LineKind::Works;
+    case SectionsRow: return LineKind::Sections;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+TfEditRasdel::TfEditRasdel(Database &db, Mode mode, int tip, const QString &name, QWidget *parent)
+    : FormDialog(parent, HelpTopic), m_db(db)
+{
+    setObjectName(QStringLiteral("TfEditRasdel"));
+    const bool editing = mode == Edit;
+    setWindowTitle(editing ? QStringLiteral("Редактирование") : QStringLiteral("Добавить раздел"));
+
+    m_name = new PickLineEdit(this);
+    m_name->setObjectName(QStringLiteral("edName"));
+    m_name->setMaxLength(NameWidth);
+    m_name->setToolTip(QStringLiteral("Для выбора из списка нажмите Ctrl+Enter"));
+    m_name->setText(name);
+    connect(m_name, &PickLineEdit::pickRequested, this, &TfEditRasdel::pickName);
+
+    m_content = new QComboBox(this);
+    m_content->setObjectName(QStringLiteral("cbContent"));
+    m_content->addItems({QStringLiteral("<Не выбрано>"), QStringLiteral("Работы, материалы и т.д."),
+                         QStringLiteral("Подразделы")});
+    // A stored section keeps its kind: it is shown, not chosen.
+    m_content->setCurrentIndex(editing ? rowOfTip(tip) : NotChosen);
+    m_content->setEnabled(!editing);
+    setLastField(editing ? static_cast<QWidget *>(m_name) : m_content);
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Название"), m_name);
+    form->addRow(QStringLiteral("Содержит"), m_content);
+
+    auto *save = new QPushButton(QStringLiteral("Записать"), this);
+    save->setObjectName(QStringLiteral("actAdd"));
+    save->setToolTip(QStringLiteral("Сохранить изменения"));
+    connect(save, &QPushButton::clicked, this, &TfEditRasdel::confirm);
+    auto *cancel = new QPushButton(QStringLiteral("Отмена"), this);
+    cancel->setObjectName(QStringLiteral("actCancel"));
+    cancel->setToolTip(QStringLiteral("Отказаться от ввода"));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *button : {save, cancel}) {
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+    }
+    buttons->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addSpacing(6);
+    layout->addLayout(buttons);
+    setMinimumWidth(420);
+
+    m_name->setFocus();
+}
+
+QString TfEditRasdel::name() const
+{
+    return m_name->text();
+}
+
+int TfEditRasdel::tip() const
+{
+    return tipOfRow(m_content->currentIndex());
+}
+
+void TfEditRasdel::pickName()
+{
+    const QPoint at = Placement::besideCentreOf(this);
+    qint64 koef = 0;
+    QString chosen;
+    try {
+        if (ShowSearch(m_db, PickList::Sections, at.x(), at.y(), koef, chosen) == 1)
+            m_name->setText(chosen);
+    } catch (const StoreError &error) {
+        showError(error.message());
+    }
+}
+
+void TfEditRasdel::confirm()
+{
+    const QPoint centre = Placement::centreOf(this);
+    if (m_name->text().isEmpty()) {
+        ShowMess(1, centre.x(), centre.y(), QStringLiteral("Не введено Название."), QStringLiteral("Ошибка"));
+        m_name->setFocus();
+        return;
+    }
+    if (m_content->currentIndex() == NotChosen) {
+        ShowMess(1, centre.x(), centre.y(), QStringLiteral("Не определено содержание раздела."),
+                 QStringLiteral("Ошибка"));
+        m_content->setFocus();
+        return;
+    }
+    done(1);
+}
+
+int ShowEditRasdel(Database &db, int mode, int x, int y, int &tip, QString &name)
+{
+    TfEditRasdel dialog(db, mode == 0 ? TfEditRasdel::Add : TfEditRasdel::Edit, tip, name, Placement::mainWindow());
+    Placement::place(&dialog, x, y);
+    if (dialog.exec() != 1)
+        return 2;
+    name = dialog.name();
+    tip = dialog.tip();
+    return 1;
+}

@@ -1,0 +1,206 @@
+#include "tfeditwork.h"
+
+#include "catalog/picklist.h"
+#include "catalog/tfsearch.h"
+#include "common/icons.h"
+#include "common/messages.h"
+#include "common/moneyedit.h"
+#include "common/picklineedit.h"
+#include "common/placement.h"
+#include "format/formats.h"
+#include "storage/storeerror.h"
+
+#include <QAction>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int HelpTopic = 0;
+constexpr int NameWidth = 255;
+constexpr int UnitWidth = 30;
+
+std::optional<Money> unlessZero(Money value)
+{
+    return value.isZero() ? std::nullopt : std::optional<Money>(value);
+}
+
+} // namespace
+
+TfEditWork::TfEditWork(Database &db, Mode mode, Money price, Money kol, const QString &edIzm, const QString &name,
+                       QWidget *parent)
+    : FormDialog(parent, HelpTopic), m_db(db)
+{
+    setObjectName(QStringLiteral("TfEditWork"));
+    setWindowTitle(mode == Add ? QStringLiteral("Добавить работу/материал") : QStringLiteral("Редактирование"));
+
+    m_name = addNameBox(name);
+    m_edIzm = addUnitBox(edIzm);
+    m_kol = new MoneyEdit(Formats::QuantityEntry, this);
+    m_kol->setObjectName(QStringLiteral("edKol"));
+    m_kol->setValue(unlessZero(kol));
+    m_price = new MoneyEdit(Formats::Amount, this);
+    m_price->setObjectName(QStringLiteral("edPrice"));
+    m_price->setValue(unlessZero(price));
+    setLastField(m_price);
+    for (MoneyEdit *box : {m_kol, m_price})
+        connect(box, &MoneyEdit::valueEdited, this, &TfEditWork::updateTotal);
+    m_total = addTotalLabel();
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Название"), m_name);
+    form->addRow(QStringLiteral("Ед.измерения"), m_edIzm);
+    form->addRow(QStringLiteral("Количество"), m_kol);
+    form->addRow(QStringLiteral("Стоимость"), m_price);
+    form->addRow(QStringLiteral("Итого:"), m_total);
+
+    auto *save = new QPushButton(QStringLiteral("Записать"), this);
+    save->setObjectName(QStringLiteral("actAdd"));
+    save->setToolTip(QStringLiteral("Сохранить изменения"));
+    connect(save, &QPushButton::clicked, this, &TfEditWork::confirm);
+    auto *cancel = new QPushButton(QStringLiteral("Отмена"), this);
+    cancel->setObjectName(QStringLiteral("actCancel"));
+    cancel->setToolTip(QStringLiteral("Отказаться от ввода"));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *button : {save, cancel}) {
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+    }
+    buttons->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addSpacing(6);
+    layout->addLayout(buttons);
+    setMinimumWidth(460);
+
+    updateTotal();
+    m_name->setFocus();
+}
+
+PickLineEdit *TfEditWork::addNameBox(const QString &name)
+{
+    auto *box = new PickLineEdit(this);
+    box->setObjectName(QStringLiteral("edName"));
+    box->setMaxLength(NameWidth);
+    box->setToolTip(QStringLiteral("Для выбора из каталога нажмите Ctrl+Enter"));
+    // Both buttons of the name box belong to the price catalog: its list button (and Ctrl+Enter,
+    // its pickRequested) chooses a line from it, the second one searches it. The program has no
+    // price catalog yet, so both stay disabled and pickRequested is left unconnected.
+    box->listButton()->setToolTip(QStringLiteral("Выбрать из каталога (Ctrl+Enter)"));
+    box->listButton()->setEnabled(false);
+    m_searchCatalog = box->addAction(Icons::get(QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView),
+                                     QLineEdit::TrailingPosition);
+    m_searchCatalog->setObjectName(QStringLiteral("btnSearchCatalog"));
+    m_searchCatalog->setToolTip(QStringLiteral("Поиск в каталоге"));
+    m_searchCatalog->setEnabled(false);
+    // Searching needs something to search for.
+    box->setText(name);
+    m_searchCatalog->setVisible(!name.isEmpty());
+    connect(box, &QLineEdit::textChanged, m_searchCatalog,
+            [search = m_searchCatalog](const QString &text) { search->setVisible(!text.isEmpty()); });
+    return box;
+}
+
+PickLineEdit *TfEditWork::addUnitBox(const QString &edIzm)
+{
+    auto *box = new PickLineEdit(this);
+    box->setObjectName(QStringLiteral("edEdIzm"));
+    box->setMaxLength(UnitWidth);
+    box->setToolTip(QStringLiteral("Для выбора из списка нажмите Ctrl+Enter"));
+    box->setText(edIzm);
+    connect(box, &PickLineEdit::pickRequested, this, &TfEditWork::pickUnit);
+    return box;
+}
+
+QLabel *TfEditWork::addTotalLabel()
+{
+    auto *label = new QLabel(this);
+    label->setObjectName(QStringLiteral("lblSumma"));
+    QFont font = label->font();
+    font.setBold(true);
+    font.setPointSize(font.pointSize() + 3);
+    label->setFont(font);
+    return label;
+}
+
+QString TfEditWork::name() const
+{
+    return m_name->text();
+}
+
+QString TfEditWork::edIzm() const
+{
+    return m_edIzm->text();
+}
+
+Money TfEditWork::kol() const
+{
+    return m_kol->value().value_or(Money());
+}
+
+Money TfEditWork::price() const
+{
+    return m_price->value().value_or(Money());
+}
+
+void TfEditWork::pickUnit()
+{
+    const QPoint at = Placement::besideCentreOf(this);
+    qint64 koef = 0;
+    QString chosen;
+    try {
+        if (ShowSearch(m_db, PickList::Units, at.x(), at.y(), koef, chosen) != 1)
+            return;
+    } catch (const StoreError &error) {
+        showError(error.message());
+        return;
+    }
+    m_edIzm->setText(chosen);
+    m_kol->setFocus();
+}
+
+void TfEditWork::updateTotal()
+{
+    // In floating point, as the estimate shows a line's total.
+    m_total->setText(Formats::Amount(kol().toDouble() * price().toDouble()));
+}
+
+void TfEditWork::refuse(const QString &text, QWidget *field)
+{
+    const QPoint centre = Placement::centreOf(this);
+    ShowMess(1, centre.x(), centre.y(), text, QStringLiteral("Ошибка"));
+    field->setFocus();
+}
+
+void TfEditWork::confirm()
+{
+    // An empty box counts as 0, and 0 is no quantity or price.
+    if (m_name->text().isEmpty())
+        refuse(QStringLiteral("Не введено Название."), m_name);
+    else if (kol().isZero())
+        refuse(QStringLiteral("Не введено Количество."), m_kol);
+    else if (price().isZero())
+        refuse(QStringLiteral("Не введена Стоимость."), m_price);
+    else
+        done(1);
+}
+
+int ShowEditWork(Database &db, int mode, int x, int y, qint64 &price, qint64 &kol, QString &edizm, QString &name,
+                 [[maybe_unused]] bool openCatalog)
+{
+    TfEditWork dialog(db, mode == 0 ? TfEditWork::Add : TfEditWork::Edit, Money::fromUnits(price),
+                      Money::fromUnits(kol), edizm, name, Placement::mainWindow());
+    Placement::place(&dialog, x, y);
+    if (dialog.exec() != 1)
+        return 2;
+    price = dialog.price().units();
+    kol = dialog.kol().units();
+    edizm = dialog.edIzm();
+    name = dialog.name();
+    return 1;
+}

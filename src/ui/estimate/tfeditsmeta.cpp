@@ -1,0 +1,942 @@
+#include "tfeditsmeta.h"
+
+#include "catalog/tfeditrasdel.h"
+#include "catalog/tfeditwork.h"
+#include "common/collapsiblesplitter.h"
+#include "common/fonts.h"
+#include "common/griddelegate.h"
+#include "common/help.h"
+#include "common/icons.h"
+#include "common/messages.h"
+#include "common/placement.h"
+#include "common/tfabout.h"
+#include "common/tftempdialog.h"
+#include "estimate/calculation.h"
+#include "estimate/estimatecommands.h"
+#include "estimate/estimatemodel.h"
+#include "format/formats.h"
+#include "journal/tfedittitle.h"
+#include "settings/appcontext.h"
+#include "settings/settingkeys.h"
+#include "storage/storeerror.h"
+#include "tfkoef.h"
+#include "tfsearchinsmeta.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFontDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int HelpTopic = 11;
+const char *const Section = "EditSmeta";
+const char *const PlacementKey = "Placement";
+
+// The root and the sections only, as plain rows: no kind colours and no bold type.
+class SectionModel : public QSortFilterProxyModel
+{
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override
+    {
+        const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
+        return index.data(EstimateModel::TipRole).toInt() != LineKind::Work;
+    }
+    bool filterAcceptsColumn(int sourceColumn, const QModelIndex &) const override
+    {
+        return sourceColumn == EstimateModel::ColName;
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::BackgroundRole || role == Qt::FontRole)
+            return {};
+        return QSortFilterProxyModel::data(index, role);
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+            return QStringLiteral("Смета");
+        return QSortFilterProxyModel::headerData(section, orientation, role);
+    }
+};
+
+// Column widths stored in the settings file, by column.
+struct ColumnSetting
+{
+    int column;
+    const char *key;
+    int width;
+};
+const ColumnSetting ContentColumns[] = {
+    {EstimateModel::ColName, "colNameWidth", 320},    {EstimateModel::ColEdIzm, "colEdIzmWidth", 52},
+    {EstimateModel::ColKol, "colKolWidth", 52},       {EstimateModel::ColPriceK, "colPriceKWidth", 67},
+    {EstimateModel::ColKoefValue, "colKoefWidth", 40}, {EstimateModel::ColSumma, "colSummaWidth", 72},
+};
+
+QTreeView *makeTree(QWidget *parent, const char *name)
+{
+    auto *tree = new QTreeView(parent);
+    tree->setObjectName(QLatin1String(name));
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree->setUniformRowHeights(true);
+    tree->setExpandsOnDoubleClick(false);
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    tree->header()->setSectionsMovable(false);
+    return tree;
+}
+
+void collapseAll(QTreeView *view, const QModelIndex &index)
+{
+    const QAbstractItemModel *model = view->model();
+    for (int row = 0; row < model->rowCount(index); ++row)
+        collapseAll(view, model->index(row, 0, index));
+    view->collapse(index);
+}
+
+} // namespace
+
+template<typename Command>
+void TfEditSmeta::run(Command &&command)
+{
+    try {
+        command();
+    } catch (const StoreError &error) {
+        showError(error.message());
+    }
+    updateTotals();
+    updateCommands();
+}
+
+TfEditSmeta::TfEditSmeta(AppContext &context, const Options &options, QWidget *parent)
+    : QDialog(parent, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+      m_context(context), m_options(options), m_model(std::make_unique<EstimateModel>()),
+      m_commands(std::make_unique<EstimateCommands>(context.db(), options.smetaId, *m_model))
+{
+    setObjectName(QStringLiteral("TfEditSmeta"));
+    setWindowTitle(QStringLiteral("Новая смета"));
+    setMinimumSize(646, 320);
+    setModal(true);
+
+    buildCommands();
+    buildMenus();
+    buildPanes();
+    buildSettingsPanel();
+
+    auto *closeButton = new QPushButton(QStringLiteral("Закрыть"), this);
+    closeButton->setObjectName(QStringLiteral("btnCancelButton"));
+    closeButton->setAutoDefault(false);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(closeButton);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 0, 4, 4);
+    layout->setMenuBar(findChild<QMenuBar *>(QStringLiteral("mnuMain")));
+    layout->addWidget(m_toolBar);
+    layout->addWidget(m_splitter, 1);
+    layout->addWidget(buildTotalsBar());
+    layout->addLayout(bottom);
+
+    restoreSettings();
+    run([this] { m_commands->reload(); });
+    updateCaption();
+    updateTotals();
+    updateCommands();
+}
+
+TfEditSmeta::~TfEditSmeta() = default;
+
+// ---- commands and menus ---------------------------------------------------------------------
+
+QAction *TfEditSmeta::command(const char *name, const QString &caption, const QKeySequence &key, bool wired)
+{
+    auto *action = new QAction(caption, this);
+    action->setObjectName(QLatin1String(name));
+    if (!key.isEmpty()) {
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+    }
+    if (!wired) {
+        m_unwired.insert(action);
+        action->setEnabled(false);
+    }
+    addAction(action);
+    return action;
+}
+
+void TfEditSmeta::buildCommands()
+{
+    const auto connectTo = [this](QAction *action, void (TfEditSmeta::*slot)()) {
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    connectTo(command("btnInsert", QStringLiteral("Добавить"), Qt::Key_Insert), &TfEditSmeta::insertLine)
+        ->setIcon(Icons::get(QStringLiteral("list-add"), QStyle::SP_FileIcon));
+    connectTo(command("btnEdit", QStringLiteral("Редакт."), Qt::Key_F9), &TfEditSmeta::editLine)
+        ->setIcon(Icons::get(QStringLiteral("document-edit"), QStyle::SP_FileDialogDetailedView));
+    connectTo(command("btnDelete", QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_Delete)),
+              &TfEditSmeta::deleteLine)
+        ->setIcon(Icons::get(QStringLiteral("edit-delete"), QStyle::SP_TrashIcon));
+    QAction *search = connectTo(command("bSearchRun", QStringLiteral("Искать"), QKeySequence(Qt::CTRL | Qt::Key_F)),
+                                &TfEditSmeta::searchInEstimate);
+    search->setToolTip(QStringLiteral("Искать в смете"));
+    search->setIcon(Icons::get(QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView));
+    connectTo(command("bCopy", QStringLiteral("Копировать"), QKeySequence(Qt::CTRL | Qt::Key_D)), &TfEditSmeta::copyLine)
+        ->setIcon(Icons::get(QStringLiteral("edit-copy"), QStyle::SP_FileIcon));
+    connectTo(command("bCut", QStringLiteral("Вырезать"), QKeySequence(Qt::CTRL | Qt::Key_X)), &TfEditSmeta::cutLine)
+        ->setIcon(Icons::get(QStringLiteral("edit-cut"), QStyle::SP_FileIcon));
+    connectTo(command("bPaste", QStringLiteral("Вставить"), QKeySequence(Qt::CTRL | Qt::Key_V)), &TfEditSmeta::pasteLine)
+        ->setIcon(Icons::get(QStringLiteral("edit-paste"), QStyle::SP_FileIcon));
+    connectTo(command("btnMoveUp", QStringLiteral("Переместить вверх"), QKeySequence(Qt::CTRL | Qt::Key_Up)),
+              &TfEditSmeta::moveUp)
+        ->setIcon(Icons::get(QStringLiteral("go-up"), QStyle::SP_ArrowUp));
+    connectTo(command("btnMoveDown", QStringLiteral("Переместить вниз"), QKeySequence(Qt::CTRL | Qt::Key_Down)),
+              &TfEditSmeta::moveDown)
+        ->setIcon(Icons::get(QStringLiteral("go-down"), QStyle::SP_ArrowDown));
+    connectTo(command("bCollapseNode", QStringLiteral("Свернуть ветвь"), QKeySequence(Qt::SHIFT | Qt::Key_Left)),
+              &TfEditSmeta::collapseBranch);
+    connectTo(command("bExpandNode", QStringLiteral("Раскрыть ветвь"), QKeySequence(Qt::SHIFT | Qt::Key_Right)),
+              &TfEditSmeta::expandBranch);
+    command("bCopyPriceFrom", QStringLiteral("Взять цену из каталога"), QKeySequence(Qt::CTRL | Qt::Key_S), false);
+    QAction *koef = command("bKoef", QStringLiteral("Коэф."), QKeySequence(Qt::CTRL | Qt::Key_K));
+    koef->setToolTip(QStringLiteral("Коэффициенты"));
+    koef->setIcon(Icons::get(QStringLiteral("accessories-calculator"), QStyle::SP_FileDialogListView));
+    connect(koef, &QAction::triggered, this, [this] { coefficients(1); });
+    connect(command("bAddKoef", QStringLiteral("Добавить коэффициент"), QKeySequence(Qt::ALT | Qt::Key_K)),
+            &QAction::triggered, this, [this] { coefficients(2); });
+    QAction *properties = connectTo(
+        command("btnProperties", QStringLiteral("Свойства"), QKeySequence(Qt::CTRL | Qt::Key_F9)),
+        &TfEditSmeta::editProperties);
+    properties->setToolTip(QStringLiteral("Изменить свойства сметы"));
+    properties->setIcon(Icons::get(QStringLiteral("document-properties"), QStyle::SP_FileDialogInfoView));
+    command("bSavePreset", QStringLiteral("Сохранить как шаблон"), QKeySequence(Qt::ALT | Qt::Key_F10), false);
+    connectTo(command("bRefresh", QStringLiteral("Обновить"), Qt::Key_F5), &TfEditSmeta::refresh);
+    connect(command("btnCancel", QStringLiteral("Закрыть"), Qt::Key_Escape), &QAction::triggered, this,
+            &QDialog::accept);
+    command("btnPrint", QStringLiteral("Печать"), QKeySequence(Qt::CTRL | Qt::Key_P), false)
+        ->setIcon(Icons::get(QStringLiteral("document-print"), QStyle::SP_FileIcon));
+    command("bPrintSmeta", QStringLiteral("Смета"), QKeySequence(Qt::CTRL | Qt::Key_1), false);
+    command("bPrintRaschet", QStringLiteral("Расчет стоимости"), QKeySequence(Qt::CTRL | Qt::Key_2), false);
+    command("bSmetaRasdel", QStringLiteral("Смета по текущему разделу"), {}, false);
+    command("bRaschetRasdel", QStringLiteral("Расчет по текущему разделу"), {}, false);
+    command("bCatalog", QStringLiteral("Каталог"), QKeySequence(Qt::CTRL | Qt::Key_L), false);
+    command("bOplata", QStringLiteral("Оплата"), QKeySequence(Qt::CTRL | Qt::Key_O), false)
+        ->setVisible(m_options.paymentsVisible);
+    command("bRashod", QStringLiteral("Расходы"), QKeySequence(Qt::CTRL | Qt::Key_R), false)
+        ->setVisible(m_options.expensesVisible);
+    connectTo(command("bSkidka", QStringLiteral("Скидка..")), &TfEditSmeta::editDiscount);
+    connectTo(command("bNDS", QStringLiteral(" В том числе НДС..")), &TfEditSmeta::editVat);
+    connectTo(command("bValuta", QStringLiteral("Валюта..")), &TfEditSmeta::editCurrency);
+    connectTo(command("btnNastr", QStringLiteral("Настройка"), QKeySequence(Qt::CTRL | Qt::Key_N)),
+              &TfEditSmeta::showSettings);
+    connectTo(command("btnTab", QStringLiteral("Перейти в Древо разделов"), Qt::Key_Tab), &TfEditSmeta::switchPane);
+    connect(command("btnHelp", QStringLiteral("Вызвать справку"), Qt::Key_F1), &QAction::triggered, this,
+            [] { Help::showTopic(HelpTopic); });
+    connect(command("btnAbout", QStringLiteral("О программе..")), &QAction::triggered, this,
+            [this] { TfAbout::showModal(this); });
+}
+
+void TfEditSmeta::buildMenus()
+{
+    const auto act = [this](const char *name) { return findChild<QAction *>(QLatin1String(name)); };
+    auto *menuBar = new QMenuBar(this);
+    menuBar->setObjectName(QStringLiteral("mnuMain"));
+
+    auto *more = new QMenu(QStringLiteral("Еще действия.."), this);
+    more->setObjectName(QStringLiteral("mnuMore"));
+    more->addActions({act("bCopy"), act("bCut"), act("bPaste")});
+    more->addSeparator();
+    more->addActions({act("btnMoveUp"), act("btnMoveDown"), act("bCollapseNode"), act("bExpandNode")});
+    more->addSeparator();
+    more->addAction(act("bCopyPriceFrom"));
+    auto *koef = new QMenu(QStringLiteral("Коэффициенты"), this);
+    koef->setObjectName(QStringLiteral("mnuKoef"));
+    koef->addActions({act("bKoef"), act("bAddKoef")});
+
+    QMenu *actions = menuBar->addMenu(QStringLiteral("Действия"));
+    actions->addActions({act("btnInsert"), act("btnEdit"), act("btnDelete"), act("bSearchRun")});
+    actions->addSeparator();
+    actions->addMenu(more);
+    actions->addMenu(koef);
+    actions->addSeparator();
+    actions->addAction(act("btnProperties"));
+    actions->addSeparator();
+    actions->addActions({act("bSavePreset"), act("bRefresh")});
+    actions->addSeparator();
+    actions->addAction(act("btnCancel"));
+
+    QMenu *print = menuBar->addMenu(QStringLiteral("Печать"));
+    print->setObjectName(QStringLiteral("mnuPrint"));
+    print->addActions({act("bPrintSmeta"), act("bPrintRaschet"), act("bSmetaRasdel"), act("bRaschetRasdel")});
+    QMenu *tasks = menuBar->addMenu(QStringLiteral("Задачи"));
+    tasks->addActions({act("bCatalog"), act("bOplata"), act("bRashod")});
+    QMenu *service = menuBar->addMenu(QStringLiteral("Сервис"));
+    service->addAction(act("btnNastr"));
+    service->addSeparator();
+    service->addActions({act("bSkidka"), act("bValuta"), act("bNDS")});
+    QMenu *help = menuBar->addMenu(QStringLiteral("Справка"));
+    help->addActions({act("btnHelp"), act("btnAbout")});
+
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("barTools"));
+    m_toolBar->setIconSize(QSize(24, 24));
+    m_toolBar->addActions({act("btnInsert"), act("btnEdit"), act("btnDelete"), act("bSearchRun")});
+    auto *printButton = new QToolButton(m_toolBar);
+    printButton->setObjectName(QStringLiteral("btnPrintButton"));
+    printButton->setDefaultAction(act("btnPrint"));
+    printButton->setMenu(print);
+    printButton->setPopupMode(QToolButton::InstantPopup);
+    m_toolBar->addWidget(printButton);
+    m_toolBar->addActions({act("bKoef"), act("btnProperties")});
+}
+
+void TfEditSmeta::buildPanes()
+{
+    m_splitter = new CollapsibleSplitter(this);
+    m_splitter->setObjectName(QStringLiteral("splRasdel"));
+    m_splitter->setClosedHint(QStringLiteral("Показать древо разделов"));
+
+    m_sectionModel = new SectionModel(this);
+    m_sectionModel->setRecursiveFilteringEnabled(false);
+    m_sectionModel->setSourceModel(m_model.get());
+    m_sections = makeTree(m_splitter, "grRasdel");
+    m_sections->setModel(m_sectionModel);
+    QPalette sectionColours = m_sections->palette();
+    sectionColours.setColor(QPalette::Inactive, QPalette::Highlight, sectionColours.color(QPalette::Inactive, QPalette::Mid));
+    m_sections->setPalette(sectionColours);
+
+    auto *contentPane = new QWidget(m_splitter);
+    auto *band = new QLabel(QStringLiteral("Смета"), contentPane);
+    band->setObjectName(QStringLiteral("lblBand"));
+    band->setAlignment(Qt::AlignCenter);
+    band->setFrameShape(QFrame::StyledPanel);
+    m_list = makeTree(contentPane, "grList");
+    m_list->setModel(m_model.get());
+    m_grid = new GridDelegate(m_list);
+    m_list->setItemDelegate(m_grid);
+    auto *contentLayout = new QVBoxLayout(contentPane);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(0);
+    contentLayout->addWidget(band);
+    contentLayout->addWidget(m_list, 1);
+
+    m_splitter->addWidget(m_sections);
+    m_splitter->addWidget(contentPane);
+    m_splitter->setStretchFactor(1, 1);
+
+    for (QTreeView *pane : {m_sections, m_list}) {
+        pane->installEventFilter(this);
+        connect(pane, &QWidget::customContextMenuRequested, this, [this, pane](const QPoint &pos) {
+            const auto act = [this](const char *name) { return findChild<QAction *>(QLatin1String(name)); };
+            QMenu menu(this);
+            menu.addActions({act("btnInsert"), act("btnEdit"), act("btnDelete")});
+            menu.addMenu(findChild<QMenu *>(QStringLiteral("mnuKoef")));
+            menu.addMenu(findChild<QMenu *>(QStringLiteral("mnuMore")));
+            menu.addSeparator();
+            menu.addAction(act("btnTab"));
+            menu.exec(pane->viewport()->mapToGlobal(pos));
+        });
+    }
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        m_sectionPaneActive = false;
+        updateCommands();
+    });
+    connect(m_sections->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (m_sections->hasFocus()) {
+            m_sectionPaneActive = true;
+            updateCommands();
+        }
+    });
+    connect(m_list, &QTreeView::doubleClicked, this, &TfEditSmeta::editLine);
+    connect(m_sections, &QTreeView::doubleClicked, this, [this] { switchPane(); });
+}
+
+QWidget *TfEditSmeta::buildTotalsBar()
+{
+    const auto act = [this](const char *name) { return findChild<QAction *>(QLatin1String(name)); };
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("pItogo"));
+    auto *caption = new QLabel(QStringLiteral("По смете"), bar);
+    m_total = new QLabel(bar);
+    m_total->setObjectName(QStringLiteral("lSumItogo"));
+    m_total->setFont(Fonts::heading(15));
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->addWidget(caption);
+    layout->addWidget(m_total);
+    const auto addButton = [bar, layout](QAction *action, Qt::ToolButtonStyle style) {
+        auto *button = new QToolButton(bar);
+        button->setDefaultAction(action);
+        button->setToolButtonStyle(style);
+        button->setAutoRaise(true);
+        layout->addWidget(button);
+    };
+    addButton(act("bSkidka"), Qt::ToolButtonTextOnly);
+    layout->addStretch();
+    for (const char *name : {"bCopy", "bCut", "bPaste", "btnMoveUp", "btnMoveDown"})
+        addButton(act(name), Qt::ToolButtonIconOnly);
+    return bar;
+}
+
+void TfEditSmeta::buildSettingsPanel()
+{
+    m_settings = new QTabWidget(this);
+    m_settings->setObjectName(QStringLiteral("pSettings"));
+    m_settings->hide();
+    const auto page = [this](const char *name, const QString &title) {
+        auto *widget = new QWidget(m_settings);
+        widget->setObjectName(QLatin1String(name));
+        new QVBoxLayout(widget);
+        m_settings->addTab(widget, title);
+        return widget;
+    };
+    const auto checkBox = [](QWidget *parent, const char *name, const QString &caption) {
+        auto *box = new QCheckBox(caption, parent);
+        box->setObjectName(QLatin1String(name));
+        parent->layout()->addWidget(box);
+        return box;
+    };
+    QWidget *table = page("tsTable", QStringLiteral("Таблица"));
+    m_chGridLines = checkBox(table, "chGridLines", QStringLiteral("Сетка"));
+    m_chColorRows = checkBox(table, "chColorRows", QStringLiteral("Цветные строки"));
+    auto *font = new QPushButton(QStringLiteral("Шрифт"), table);
+    font->setObjectName(QStringLiteral("Button1"));
+    font->setAutoDefault(false);
+    font->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    table->layout()->addWidget(font);
+    QWidget *print = page("tsPrint", QStringLiteral("Печать"));
+    m_chPrintTree = checkBox(print, "chPrintTree", QStringLiteral("Печатать вложенные строки с отступом"));
+    m_chSumPropis = checkBox(print, "chSumPropis", QStringLiteral("Сумма прописью в смете"));
+    QWidget *more = page("tsMore", QStringLiteral("Дополнительно"));
+    m_chShowCaptions = checkBox(more, "chShowCaptions", QStringLiteral("Надписи под кнопками"));
+    m_chCallCatalog = checkBox(more, "chCallCatalog",
+                               QStringLiteral("При добавлении работы или материала вызывать каталог"));
+    for (QWidget *w : {table, print, more})
+        static_cast<QVBoxLayout *>(w->layout())->addStretch();
+    m_settings->resize(420, 170);
+
+    connect(m_chGridLines, &QCheckBox::toggled, this, [this](bool on) {
+        m_grid->setGridLines(on);
+        m_list->viewport()->update();
+    });
+    connect(m_chColorRows, &QCheckBox::toggled, m_model.get(), &EstimateModel::setColouredRows);
+    connect(m_chShowCaptions, &QCheckBox::toggled, this, [this](bool on) {
+        m_toolBar->setToolButtonStyle(on ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
+    });
+    connect(font, &QPushButton::clicked, this, [this] {
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, m_list->font(), this, QStringLiteral("Шрифт"));
+        if (ok)
+            m_list->setFont(chosen);
+    });
+}
+
+// ---- stored settings ------------------------------------------------------------------------
+
+void TfEditSmeta::restoreSettings()
+{
+    IniFile &ini = m_context.ini();
+    m_chGridLines->setChecked(ini.read(Settings::EditGridLines));
+    m_chColorRows->setChecked(ini.read(Settings::EditColorRows));
+    m_chPrintTree->setChecked(ini.read(Settings::EditPrintTree));
+    m_chSumPropis->setChecked(ini.read(Settings::EditSumPropis));
+    m_chShowCaptions->setChecked(ini.read(Settings::EditShowCaptions));
+    m_chCallCatalog->setChecked(ini.read(Settings::EditCallCatalog));
+    m_grid->setGridLines(m_chGridLines->isChecked());
+    m_model->setColouredRows(m_chColorRows->isChecked());
+    m_toolBar->setToolButtonStyle(m_chShowCaptions->isChecked() ? Qt::ToolButtonTextUnderIcon
+                                                                : Qt::ToolButtonTextBesideIcon);
+    QFont font;
+    for (auto [view, setting] : {std::pair{m_list, &Settings::EditListFont}, std::pair{m_sections, &Settings::EditRasdelFont}}) {
+        const QString text = ini.read(*setting);
+        if (!text.isEmpty() && font.fromString(text))
+            view->setFont(font);
+    }
+    for (const ColumnSetting &c : ContentColumns) {
+        const int width = ini.read(Setting<int>{Section, c.key, c.width});
+        m_list->setColumnWidth(c.column, width > 0 ? width : c.width);
+    }
+    m_sections->setColumnWidth(0, ini.read(Settings::EditRasdelNameWidth));
+    m_splitter->setOpenWidth(ini.read(Settings::EditRasdelWidth));
+    const QByteArray placement = ini.readBytes(Section, PlacementKey);
+    if (placement.isEmpty() || !restoreGeometry(placement))
+        resize(900, 600);
+    m_splitter->setSizes({m_splitter->openWidth(), width()});
+    m_splitter->setOpen(ini.read(Settings::OpenSplitter));
+}
+
+void TfEditSmeta::storeSettings()
+{
+    IniFile &ini = m_context.ini();
+    ini.writeBytes(Section, PlacementKey, saveGeometry());
+    ini.write(Settings::EditGridLines, m_chGridLines->isChecked());
+    ini.write(Settings::EditColorRows, m_chColorRows->isChecked());
+    ini.write(Settings::EditPrintTree, m_chPrintTree->isChecked());
+    ini.write(Settings::EditSumPropis, m_chSumPropis->isChecked());
+    ini.write(Settings::EditShowCaptions, m_chShowCaptions->isChecked());
+    ini.write(Settings::EditCallCatalog, m_chCallCatalog->isChecked());
+    ini.write(Settings::EditListFont, m_list->font().toString());
+    ini.write(Settings::EditRasdelFont, m_sections->font().toString());
+    for (const ColumnSetting &c : ContentColumns)
+        ini.write(Setting<int>{Section, c.key, c.width}, m_list->columnWidth(c.column));
+    ini.write(Settings::EditRasdelNameWidth, m_sections->columnWidth(0));
+    ini.write(Settings::EditRasdelWidth, m_splitter->openWidth());
+    ini.write(Settings::OpenSplitter, m_splitter->isOpen());
+}
+
+void TfEditSmeta::done(int result)
+{
+    try {
+        storeSettings();
+    } catch (const StoreError &error) {
+        showError(error.message());
+    }
+    QDialog::done(result);
+}
+
+// ---- showing --------------------------------------------------------------------------------
+
+void TfEditSmeta::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_list->expandAll();
+    m_sections->expandAll();
+    if (m_shown)
+        return;
+    m_shown = true;
+    m_sections->setCurrentIndex(m_sectionModel->index(0, 0));
+    if (m_options.locateLineId != 0 && m_model->line(m_options.locateLineId))
+        setCurrentLineId(m_options.locateLineId);
+    else
+        m_list->setCurrentIndex(m_model->index(0, 0));
+    m_list->setFocus();
+    updateCommands();
+}
+
+void TfEditSmeta::updateCaption()
+{
+    const EstimateHeader &h = m_commands->header();
+    if (h.id == 0)
+        return;
+    setWindowTitle(h.customer + QStringLiteral(" / #") + (h.nn ? QString::number(*h.nn) : QString())
+                   + QStringLiteral(" от ") + Formats::shortDate(h.dateD));
+}
+
+void TfEditSmeta::updateTotals()
+{
+    const EstimateHeader &h = m_commands->header();
+    m_total->setText(Calculation::totalText(m_commands->totalAfterDiscount(), h.valuta));
+    findChild<QAction *>(QStringLiteral("bSkidka"))->setText(Calculation::discountCaption(h.skidka));
+    findChild<QAction *>(QStringLiteral("bNDS"))->setText(Calculation::vatCaption(h.nds));
+    findChild<QAction *>(QStringLiteral("bValuta"))->setText(Calculation::currencyCaption(h.valuta));
+}
+
+QString TfEditSmeta::totalText() const
+{
+    return m_total->text();
+}
+
+QPoint TfEditSmeta::centre() const
+{
+    return Placement::centreOf(this);
+}
+
+// ---- the two panes --------------------------------------------------------------------------
+
+int TfEditSmeta::currentLineId() const
+{
+    return m_model->idAt(m_list->currentIndex());
+}
+
+void TfEditSmeta::setCurrentLineId(int id)
+{
+    const QModelIndex index = m_model->indexOf(id);
+    if (!index.isValid())
+        return;
+    m_list->setCurrentIndex(index);
+    m_list->scrollTo(index);
+    syncSectionPane();
+}
+
+int TfEditSmeta::currentSectionId() const
+{
+    return m_model->idAt(m_sectionModel->mapToSource(m_sections->currentIndex()));
+}
+
+bool TfEditSmeta::sectionPaneOpen() const
+{
+    return m_splitter->isOpen();
+}
+
+void TfEditSmeta::setSectionPaneOpen(bool open)
+{
+    m_splitter->setOpen(open);
+    updateCommands();
+}
+
+void TfEditSmeta::syncSectionPane()
+{
+    const ContentLine *line = m_model->line(currentLineId());
+    if (!line)
+        return;
+    const int sectionId = line->tip == LineKind::Work ? line->parentD : line->id;
+    if (currentSectionId() != sectionId)
+        m_sections->setCurrentIndex(m_sectionModel->mapFromSource(m_model->indexOf(sectionId)));
+    m_sections->expandAll();
+}
+
+void TfEditSmeta::switchPane()
+{
+    if (m_sections->hasFocus()) {
+        // From a section to the same line in the content.
+        const int section = currentSectionId();
+        if (section != 0)
+            setCurrentLineId(section);
+        m_sectionPaneActive = false;
+        m_list->setFocus();
+    } else if (m_splitter->isOpen() && m_sections->width() > 0) {
+        m_sectionPaneActive = true;
+        m_sections->setFocus();
+    }
+    updateCommands();
+}
+
+int TfEditSmeta::lineForCommand()
+{
+    if (m_sectionPaneActive) {
+        const int section = currentSectionId();
+        if (section != 0)
+            setCurrentLineId(section);
+        m_sectionPaneActive = false;
+        m_list->setFocus();
+    }
+    return currentLineId();
+}
+
+bool TfEditSmeta::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn && (watched == m_list || watched == m_sections)) {
+        m_sectionPaneActive = watched == m_sections;
+        updateCommands();
+    }
+    if (watched == m_sections && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            switchPane();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfEditSmeta::updateCommands()
+{
+    const auto enable = [this](const char *name, bool on) {
+        QAction *action = findChild<QAction *>(QLatin1String(name));
+        action->setEnabled(on && !m_unwired.contains(action));
+    };
+    const bool fromSections = m_sectionPaneActive;
+    const ContentLine *line = m_model->line(fromSections ? currentSectionId() : currentLineId());
+    const int tip = line ? line->tip : 0;
+    const bool notRoot = tip == LineKind::Sections || tip == LineKind::Works || tip == LineKind::Work;
+    enable("btnInsert", line != nullptr);
+    enable("btnEdit", notRoot);
+    enable("btnDelete", notRoot);
+    QAction *tab = findChild<QAction *>(QStringLiteral("btnTab"));
+    if (fromSections) {
+        tab->setText(QStringLiteral("Перейти в содержание сметы"));
+        tab->setEnabled(true);
+        return;
+    }
+    const bool work = tip == LineKind::Work;
+    enable("bCopy", work);
+    enable("bCut", work);
+    enable("bPaste", work && !m_commands->clipboard().isEmpty());
+    enable("btnMoveUp", notRoot);
+    enable("btnMoveDown", notRoot);
+    enable("bCopyPriceFrom", work);
+    tab->setText(QStringLiteral("Перейти в Древо разделов"));
+    tab->setEnabled(m_splitter->isOpen());
+}
+
+// ---- line commands --------------------------------------------------------------------------
+
+void TfEditSmeta::insertLine()
+{
+    const int id = lineForCommand();
+    const ContentLine *current = m_model->line(id);
+    if (!current)
+        return;
+    const QPoint at = centre();
+    run([&] {
+        if (current->tip == LineKind::Root || current->tip == LineKind::Sections) {
+            int tip = 0;
+            QString name;
+            if (ShowEditRasdel(m_context.db(), 0, at.x(), at.y(), tip, name) == 1)
+                setCurrentLineId(m_commands->addSection(id, name, tip));
+            return;
+        }
+        qint64 price = 0;
+        qint64 kol = 0;
+        QString unit;
+        QString name;
+        if (ShowEditWork(m_context.db(), 0, at.x(), at.y(), price, kol, unit, name, m_chCallCatalog->isChecked()) == 1)
+            setCurrentLineId(m_commands->addWork(id, {name, unit, Money::fromUnits(kol), Money::fromUnits(price)}));
+    });
+}
+
+void TfEditSmeta::editLine()
+{
+    const int id = lineForCommand();
+    const ContentLine *current = m_model->line(id);
+    if (!current || current->tip == LineKind::Root)
+        return;
+    const QPoint at = centre();
+    run([&] {
+        if (current->tip == LineKind::Sections || current->tip == LineKind::Works) {
+            int tip = current->tip;
+            QString name = current->name;
+            if (ShowEditRasdel(m_context.db(), 1, at.x(), at.y(), tip, name) == 1) {
+                m_commands->editSection(id, name);
+                syncSectionPane();
+            }
+            return;
+        }
+        qint64 price = current->price.value_or(Money()).units();
+        qint64 kol = current->kol.value_or(Money()).units();
+        QString unit = current->edIzm;
+        QString name = current->name;
+        if (ShowEditWork(m_context.db(), 1, at.x(), at.y(), price, kol, unit, name, false) == 1)
+            m_commands->editWork(id, {name, unit, Money::fromUnits(kol), Money::fromUnits(price)});
+    });
+}
+
+void TfEditSmeta::deleteLine()
+{
+    const int id = lineForCommand();
+    const ContentLine *current = m_model->line(id);
+    if (!current || current->tip == LineKind::Root)
+        return;
+    const QPoint at = centre();
+    if (ShowMess(2, at.x(), at.y(), QStringLiteral("Удалить \"") + current->name + QStringLiteral("\"?"),
+                 QStringLiteral("Удаление")) != 1)
+        return;
+    run([&] { setCurrentLineId(m_commands->deleteLine(id)); });
+}
+
+void TfEditSmeta::copyLine()
+{
+    const ContentLine *current = m_model->line(currentLineId());
+    if (!current || current->tip != LineKind::Work)
+        return;
+    run([&] { m_commands->copy(current->id); });
+}
+
+void TfEditSmeta::cutLine()
+{
+    const ContentLine *current = m_model->line(currentLineId());
+    if (!current || current->tip != LineKind::Work)
+        return;
+    run([&] { setCurrentLineId(m_commands->cut(current->id)); });
+}
+
+void TfEditSmeta::pasteLine()
+{
+    const ContentLine *current = m_model->line(currentLineId());
+    if (!current || current->tip != LineKind::Work || m_commands->clipboard().isEmpty())
+        return;
+    run([&] { setCurrentLineId(m_commands->paste(current->id)); });
+}
+
+void TfEditSmeta::moveUp()
+{
+    const int id = m_sectionPaneActive ? currentSectionId() : currentLineId();
+    run([&] {
+        if (m_commands->moveUp(id))
+            setCurrentLineId(id);
+    });
+}
+
+void TfEditSmeta::moveDown()
+{
+    const int id = m_sectionPaneActive ? currentSectionId() : currentLineId();
+    run([&] {
+        if (m_commands->moveDown(id))
+            setCurrentLineId(id);
+    });
+}
+
+void TfEditSmeta::collapseBranch()
+{
+    QTreeView *view = m_sectionPaneActive ? m_sections : m_list;
+    QModelIndex index = view->currentIndex();
+    if (!index.isValid())
+        return;
+    if (!view->model()->hasChildren(index))
+        index = index.parent();
+    if (index.isValid()) {
+        collapseAll(view, index);
+        view->setCurrentIndex(index);
+    }
+}
+
+void TfEditSmeta::expandBranch()
+{
+    QTreeView *view = m_sectionPaneActive ? m_sections : m_list;
+    const QModelIndex index = view->currentIndex();
+    if (index.isValid() && view->model()->hasChildren(index))
+        view->expand(index);
+}
+
+void TfEditSmeta::coefficients(int mode)
+{
+    const int id = currentLineId();
+    if (!m_model->line(id))
+        return;
+    run([&] {
+        if (ShowKoef(*m_commands, m_context.ini(), mode, id) == 1)
+            setCurrentLineId(id);
+    });
+}
+
+void TfEditSmeta::searchInEstimate()
+{
+    const QPoint at = centre();
+    run([&] {
+        int lineId = 0;
+        if (ShowSearchInSmeta(m_context.db(), m_context.ini(), at.x(), at.y(), m_options.smetaId, lineId) == 1)
+            setCurrentLineId(lineId);
+    });
+}
+
+void TfEditSmeta::editProperties()
+{
+    const QPoint at = centre();
+    run([&] {
+        int key = m_options.smetaId;
+        if (ShowEditTitle(m_context.db(), 1, at.x(), at.y(), key, m_context.run().valutaDefault) == 1) {
+            m_commands->reloadHeader();
+            updateCaption();
+        }
+    });
+}
+
+void TfEditSmeta::refresh()
+{
+    const int section = currentSectionId();
+    const int line = currentLineId();
+    run([this] { m_commands->reload(); });
+    m_list->expandAll();
+    m_sections->expandAll();
+    m_sections->setCurrentIndex(m_sectionModel->mapFromSource(m_model->indexOf(section)));
+    const QModelIndex index = m_model->indexOf(line);
+    m_list->setCurrentIndex(index.isValid() ? index : m_model->index(0, 0));
+    updateCaption();
+}
+
+// ---- discount, VAT, currency, settings ------------------------------------------------------
+
+std::optional<double> TfEditSmeta::askPercent(const QString &title, const QString &label, double value)
+{
+    QWidget panel;
+    panel.setObjectName(QStringLiteral("pPercent"));
+    auto *box = new QDoubleSpinBox(&panel);
+    box->setObjectName(QStringLiteral("edPercent"));
+    box->setLocale(QLocale::c());
+    box->setRange(0, 100);
+    box->setDecimals(2);
+    box->setValue(value);
+    auto *layout = new QFormLayout(&panel);
+    layout->addRow(label, box);
+    panel.resize(220, 50);
+    TfTempDialog host(this);
+    TfTempDialog::EnterCloses = true;
+    box->setFocus();
+    host.execWith(&panel, title, centre(), 40);
+    TfTempDialog::EnterCloses = false;
+    return box->value() == value ? std::nullopt : std::optional<double>(box->value());
+}
+
+void TfEditSmeta::editDiscount()
+{
+    const std::optional<Money> current = m_commands->header().skidka;
+    const std::optional<double> chosen =
+        askPercent(QStringLiteral("Скидка"), QStringLiteral("Скидка %"), current.value_or(Money()).toDouble());
+    if (chosen)
+        run([&] { m_commands->setDiscount(Money::fromDouble(*chosen)); });
+}
+
+void TfEditSmeta::editVat()
+{
+    const std::optional<Money> current = m_commands->header().nds;
+    const std::optional<double> chosen =
+        askPercent(QStringLiteral("НДС"), QStringLiteral("НДС %"), current.value_or(Money()).toDouble());
+    if (chosen)
+        run([&] { m_commands->setVat(Money::fromDouble(*chosen)); });
+}
+
+void TfEditSmeta::editCurrency()
+{
+    QWidget panel;
+    panel.setObjectName(QStringLiteral("pValuta"));
+    auto *list = new QComboBox(&panel);
+    list->setObjectName(QStringLiteral("cbValuta"));
+    list->addItems(Calculation::currencyNames());
+    list->setCurrentIndex(std::clamp(m_commands->header().valuta.value_or(1), 1, 6) - 1);
+    auto *layout = new QFormLayout(&panel);
+    layout->addRow(QStringLiteral("Валюта"), list);
+    panel.resize(240, 50);
+    TfTempDialog host(this);
+    TfTempDialog::EnterCloses = true;
+    list->setFocus();
+    host.execWith(&panel, QStringLiteral("Валюта"), centre(), 40);
+    TfTempDialog::EnterCloses = false;
+    const int valuta = list->currentIndex() + 1;
+    run([&] {
+        m_commands->setValuta(valuta);
+        m_context.setValutaDefault(valuta);
+    });
+}
+
+void TfEditSmeta::showSettings()
+{
+    TfTempDialog host(this);
+    host.execWith(m_settings, QStringLiteral("Настройка"), centre(), 40);
+}
+
+// ---- opening --------------------------------------------------------------------------------
+
+int ShowEditSmeta(AppContext &context, const TfEditSmeta::Options &options)
+{
+    try {
+        if (options.sourceSmetaId != 0)
+            EstimateCommands::copyContent(context.db(), options.sourceSmetaId, options.smetaId);
+        else if (options.mode == 0)
+            EstimateCommands::createRoot(context.db(), options.smetaId);
+    } catch (const StoreError &error) {
+        showError(error.message());
+    }
+    TfEditSmeta editor(context, options, Placement::mainWindow());
+    return editor.exec();
+}

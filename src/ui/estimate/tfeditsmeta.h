@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QDialog>
+
+#include <QSet>
+
+#include <memory>
+#include <optional>
+
+class AppContext;
+class CollapsibleSplitter;
+class EstimateCommands;
+class EstimateModel;
+class GridDelegate;
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QSortFilterProxyModel;
+class QTabWidget;
+class QToolBar;
+class QTreeView;
+
+// The estimate editor: the tree of one estimate's sections, works and materials, its totals and
+// every command that changes them. Each command is written to the database at once.
+class TfEditSmeta : public QDialog
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        int mode = 1;            // 0 a new estimate (empty or a copy), 1 an existing one
+        int smetaId = 0;
+        int sourceSmetaId = 0;   // a copy: the estimate whose content is taken over
+        int locateLineId = 0;    // the line to put the cursor on when the window opens
+        bool paymentsVisible = true;   // as the journal shows its payment and expense commands
+        bool expensesVisible = true;
+    };
+
+    TfEditSmeta(AppContext &context, const Options &options, QWidget *parent = nullptr);
+    ~TfEditSmeta() override;
+
+    // The commands of the window.
+    void insertLine();
+    void editLine();
+    void deleteLine();
+    void copyLine();
+    void cutLine();
+    void pasteLine();
+    void moveUp();
+    void moveDown();
+    void collapseBranch();
+    void expandBranch();
+    void coefficients(int mode);
+    void editProperties();
+    void refresh();
+    void switchPane();
+    void searchInEstimate();
+    void editDiscount();
+    void editVat();
+    void editCurrency();
+    void showSettings();
+
+    int currentLineId() const;
+    void setCurrentLineId(int id);
+    int currentSectionId() const;
+    bool sectionPaneOpen() const;
+    void setSectionPaneOpen(bool open);
+    EstimateCommands &commands() { return *m_commands; }
+    QString totalText() const;
+    QTreeView *contentPane() const { return m_list; }
+    QTreeView *sectionPane() const { return m_sections; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void done(int result) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QAction *command(const char *name, const QString &caption, const QKeySequence &key = {}, bool wired = true);
+    void buildCommands();
+    void buildMenus();
+    void buildPanes();
+    QWidget *buildTotalsBar();
+    void buildSettingsPanel();
+    void restoreSettings();
+    void storeSettings();
+    void updateCaption();
+    void updateTotals();
+    void updateCommands();
+    void syncSectionPane();
+    // Add, edit and delete begin here: from the section pane they act on its section.
+    int lineForCommand();
+    QPoint centre() const;
+    template<typename Command>
+    void run(Command &&command);
+    std::optional<double> askPercent(const QString &title, const QString &label, double value);
+
+    AppContext &m_context;
+    Options m_options;
+    std::unique_ptr<EstimateModel> m_model;
+    std::unique_ptr<EstimateCommands> m_commands;
+    QSortFilterProxyModel *m_sectionModel = nullptr;
+    CollapsibleSplitter *m_splitter = nullptr;
+    QTreeView *m_sections = nullptr;
+    QTreeView *m_list = nullptr;
+    GridDelegate *m_grid = nullptr;
+    QToolBar *m_toolBar = nullptr;
+    QLabel *m_total = nullptr;
+    QTabWidget *m_settings = nullptr;
+    QCheckBox *m_chGridLines = nullptr;
+    QCheckBox *m_chColorRows = nullptr;
+    QCheckBox *m_chPrintTree = nullptr;
+    QCheckBox *m_chSumPropis = nullptr;
+    QCheckBox *m_chShowCaptions = nullptr;
+    QCheckBox *m_chCallCatalog = nullptr;
+    QSet<QAction *> m_unwired;
+    bool m_sectionPaneActive = false;
+    bool m_shown = false;
+};
+
+// Opens the editor on an estimate: a new one gets its root line, a copy the content of its source
+// first. Returns the window's result.
+int ShowEditSmeta(AppContext &context, const TfEditSmeta::Options &options);

@@ -1,0 +1,140 @@
+#include "tfedkoef.h"
+
+#include "catalog/picklist.h"
+#include "catalog/tfsearch.h"
+#include "common/messages.h"
+#include "common/moneyedit.h"
+#include "common/picklineedit.h"
+#include "common/placement.h"
+#include "estimate/estimatecommands.h"
+#include "format/formats.h"
+#include "storage/storeerror.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int HelpTopic = 16;
+constexpr int NameWidth = 100;
+} // namespace
+
+TfEdKoef::TfEdKoef(EstimateCommands &commands, Mode mode, const QString &lineName, const KoefRow &row,
+                   QWidget *parent)
+    : FormDialog(parent, HelpTopic), m_commands(commands), m_row(row)
+{
+    setObjectName(QStringLiteral("TfEdKoef"));
+    setWindowTitle((mode == New ? QStringLiteral("Новый коэффициент / ") : QStringLiteral("Редактирование / "))
+                   + lineName);
+
+    m_name = new PickLineEdit(this);
+    m_name->setObjectName(QStringLiteral("edName"));
+    m_name->setMaxLength(NameWidth);
+    m_name->setToolTip(QStringLiteral("Для выбора из списка нажмите Ctrl+Enter"));
+    m_name->setText(row.name);
+    connect(m_name, &PickLineEdit::pickRequested, this, &TfEdKoef::pick);
+    m_value = new MoneyEdit(Formats::CoefficientEntry, this);
+    m_value->setObjectName(QStringLiteral("edKoef"));
+    if (mode == Edit)
+        m_value->setValue(row.koef);
+    setLastField(m_value);
+
+    auto *note = new QLabel(QStringLiteral("Примечание: коэффициент вводится десятичным числом. Например, если вы "
+                                           "вводите наценку 15%, то нужно ввести значение 1,15."),
+                            this);
+    note->setObjectName(QStringLiteral("lblNote"));
+    note->setWordWrap(true);
+
+    auto *save = new QPushButton(mode == New ? QStringLiteral("Записать") : QStringLiteral("Изменить"), this);
+    save->setObjectName(QStringLiteral("btnSave"));
+    save->setToolTip(mode == New ? QStringLiteral("Сохранить изменения") : QStringLiteral("Изменить запись"));
+    connect(save, &QPushButton::clicked, this, &TfEdKoef::confirm);
+    auto *cancel = new QPushButton(QStringLiteral("Отмена"), this);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    cancel->setToolTip(QStringLiteral("Отказаться от ввода"));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    for (QPushButton *button : {save, cancel})
+        button->setAutoDefault(false);
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Название"), m_name);
+    form->addRow(QStringLiteral("Значение"), m_value);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(save);
+    buttons->addWidget(cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(note);
+    layout->addLayout(buttons);
+    setMinimumWidth(400);
+    m_name->setFocus();
+}
+
+void TfEdKoef::pick()
+{
+    const QPoint at = Placement::besideCentreOf(this);
+    qint64 koef = 0;
+    QString name;
+    try {
+        if (ShowSearch(m_commands.db(), PickList::Coefficients, at.x(), at.y(), koef, name) != 1)
+            return;
+    } catch (const StoreError &error) {
+        showError(error.message());
+        return;
+    }
+    m_name->setText(name);
+    m_value->setValue(Money::fromUnits(koef));
+    m_value->setFocus();
+}
+
+void TfEdKoef::refuse(const QString &text, QWidget *focus)
+{
+    const QPoint centre = Placement::centreOf(this);
+    ShowMess(1, centre.x(), centre.y(), text, QStringLiteral("Ошибка"));
+    focus->setFocus();
+}
+
+void TfEdKoef::confirm()
+{
+    if (m_name->text().isEmpty())
+        return refuse(QStringLiteral("Не введено Название коэффициента."), m_name);
+    const std::optional<Money> value = m_value->value();
+    if (!value)
+        return refuse(QStringLiteral("Не введено Значение."), m_value);
+    if (*value == Money::fromInt(1) || value->isZero())
+        return refuse(QStringLiteral("Значение не должно быть равно 1 или 0."), m_value);
+    if (*value >= Money::fromInt(2)) {
+        const QPoint centre = Placement::centreOf(this);
+        const QString shown = value->toString();
+        if (ShowMess(2, centre.x(), centre.y(),
+                     QStringLiteral("Введенный коэффициент слишком большой. Стоимость будет увеличена в ") + shown
+                         + QStringLiteral(" раза. Ввести коэффициент?"),
+                     QStringLiteral("Коэффициент = ") + shown) != 1) {
+            m_value->setFocus();
+            return;
+        }
+    }
+    KoefRow row = m_row;
+    row.name = m_name->text();
+    row.koef = *value;
+    try {
+        if (!m_commands.saveCoefficient(row))
+            return refuse(QStringLiteral("С этим значением коэффициент строки округляется до нуля. Введите другое "
+                                         "значение."),
+                          m_value);
+    } catch (const StoreError &error) {
+        showError(error.message());
+        return;
+    }
+    done(1);
+}
+
+int ShowEdKoef(EstimateCommands &commands, int mode, int x, int y, const QString &lineName, const KoefRow &row)
+{
+    TfEdKoef dialog(commands, mode == 0 ? TfEdKoef::New : TfEdKoef::Edit, lineName, row, Placement::mainWindow());
+    Placement::place(&dialog, x, y);
+    return dialog.exec() == 1 ? 1 : 2;
+}

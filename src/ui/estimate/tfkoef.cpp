@@ -1,0 +1,218 @@
+#include "tfkoef.h"
+
+#include "common/help.h"
+#include "common/messages.h"
+#include "common/placement.h"
+#include "common/tfabout.h"
+#include "estimate/estimatecommands.h"
+#include "estimate/estimatemodel.h"
+#include "estimate/koeflistmodel.h"
+#include "settings/inifile.h"
+#include "storage/storeerror.h"
+#include "tfedkoef.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int HelpTopic = 16;
+const char *const PlacementKey = "Placement";
+
+template<typename Command>
+void runCommand(Command &&command)
+{
+    try {
+        command();
+    } catch (const StoreError &error) {
+        showError(error.message());
+    }
+}
+} // namespace
+
+TfKoef::TfKoef(EstimateCommands &commands, IniFile &ini, int lineId, QWidget *parent)
+    : QDialog(parent), m_commands(commands), m_ini(ini), m_lineId(lineId), m_model(new KoefListModel(this))
+{
+    setObjectName(QStringLiteral("TfKoef"));
+    const ContentLine *line = commands.model().line(lineId);
+    m_lineName = line ? line->name : QString();
+    setWindowTitle(QStringLiteral("Коэффициенты / ") + m_lineName);
+    setMinimumSize(480, 260);
+
+    m_list = new QTableView(this);
+    m_list->setObjectName(QStringLiteral("grList"));
+    m_list->setModel(m_model);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->verticalHeader()->hide();
+    m_list->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_list->setColumnWidth(1, 100);
+    connect(m_list, &QTableView::doubleClicked, this, &TfKoef::edit);
+
+    const auto addCommand = [this](const char *name, const QString &caption, const QString &hint,
+                                   const QKeySequence &key, void (TfKoef::*slot)()) {
+        auto *action = new QAction(caption, this);
+        action->setObjectName(QLatin1String(name));
+        action->setToolTip(hint);
+        action->setShortcut(key);
+        connect(action, &QAction::triggered, this, slot);
+        addAction(action);
+        return action;
+    };
+    QAction *add = addCommand("btnAdd", QStringLiteral("Добавить"), QStringLiteral("Добавить коэффициент"),
+                              Qt::Key_Insert, &TfKoef::add);
+    QAction *edit = addCommand("btnEdit", QStringLiteral("Редакт."), QStringLiteral("Редактировать"), Qt::Key_F9,
+                               &TfKoef::edit);
+    QAction *open = addCommand("btnOpenEnter", QStringLiteral("Открыть"), QStringLiteral("Открыть"), Qt::Key_Return,
+                               &TfKoef::edit);
+    QAction *remove = addCommand("btnDelete", QStringLiteral("Удалить"), QStringLiteral("Удалить коэффициент"),
+                                 QKeySequence(Qt::CTRL | Qt::Key_Delete), &TfKoef::remove);
+    auto *close = new QAction(QStringLiteral("Закрыть"), this);
+    close->setObjectName(QStringLiteral("btnClose"));
+    connect(close, &QAction::triggered, this, &QDialog::accept);
+    auto *help = new QAction(QStringLiteral("Вызвать справку"), this);
+    help->setObjectName(QStringLiteral("btnHelp"));
+    help->setShortcut(Qt::Key_F1);
+    connect(help, &QAction::triggered, this, [] { Help::showTopic(HelpTopic); });
+    addAction(help);
+    auto *about = new QAction(QStringLiteral("О программе.."), this);
+    about->setObjectName(QStringLiteral("btnAbout"));
+    connect(about, &QAction::triggered, this, [this] { TfAbout::showModal(this); });
+
+    auto *menuBar = new QMenuBar(this);
+    QMenu *actions = menuBar->addMenu(QStringLiteral("Действия"));
+    actions->addActions({add, edit, open, remove});
+    actions->addSeparator();
+    actions->addAction(close);
+    QMenu *helpMenu = menuBar->addMenu(QStringLiteral("Помощь"));
+    helpMenu->addActions({help, about});
+
+    auto *toolBar = new QToolBar(this);
+    toolBar->addActions({add, edit, remove});
+    auto *closeButton = new QPushButton(QStringLiteral("Закрыть"), this);
+    closeButton->setObjectName(QStringLiteral("btnCloseButton"));
+    closeButton->setAutoDefault(false);
+    connect(closeButton, &QPushButton::clicked, close, &QAction::trigger);
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(closeButton);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setMenuBar(menuBar);
+    layout->addWidget(toolBar);
+    layout->addWidget(m_list, 1);
+    layout->addLayout(bottom);
+
+    const QByteArray placement = m_ini.readBytes("Koef", PlacementKey);
+    if (placement.isEmpty() || !restoreGeometry(placement)) {
+        resize(480, 300);
+        Placement::place(this, 1, 0);
+    }
+    reloadAt(0);
+}
+
+TfKoef::~TfKoef() = default;
+
+void TfKoef::done(int result)
+{
+    try {
+        m_ini.writeBytes("Koef", PlacementKey, saveGeometry());
+    } catch (const StoreError &error) {
+        showError(error.message());
+    }
+    QDialog::done(result);
+}
+
+int TfKoef::currentKoefId() const
+{
+    const QModelIndex current = m_list->currentIndex();
+    return current.isValid() ? m_model->rowAt(current.row()).id : 0;
+}
+
+void TfKoef::reloadAt(int koefId)
+{
+    m_model->setRows(m_commands.coefficients(m_lineId));
+    int row = m_model->rowOf(koefId);
+    if (row < 0 && m_model->rowCount() > 0)
+        row = 0;
+    if (row >= 0)
+        m_list->setCurrentIndex(m_model->index(row, 0));
+    updateCommands();
+}
+
+void TfKoef::updateCommands()
+{
+    const bool hasRows = m_model->rowCount() > 0;
+    for (const char *name : {"btnEdit", "btnOpenEnter", "btnDelete"})
+        findChild<QAction *>(QLatin1String(name))->setEnabled(hasRows);
+}
+
+void TfKoef::add()
+{
+    runCommand([this] {
+        KoefRow row;
+        row.id = m_commands.nextKoefId();
+        row.idSmeta = m_commands.smetaId();
+        row.idRec = m_lineId;
+        const QPoint at = Placement::centreOf(this);
+        if (ShowEdKoef(m_commands, 0, at.x(), at.y(), m_lineName, row) == 1)
+            reloadAt(row.id);
+    });
+}
+
+void TfKoef::edit()
+{
+    const QModelIndex current = m_list->currentIndex();
+    if (!current.isValid())
+        return;
+    runCommand([this, current] {
+        const KoefRow row = m_model->rowAt(current.row());
+        const QPoint at = Placement::centreOf(this);
+        if (ShowEdKoef(m_commands, 1, at.x(), at.y(), m_lineName, row) == 1)
+            reloadAt(row.id);
+    });
+}
+
+void TfKoef::remove()
+{
+    const QModelIndex current = m_list->currentIndex();
+    if (!current.isValid())
+        return;
+    const QPoint at = Placement::centreOf(this);
+    if (ShowMess(2, at.x(), at.y(), QStringLiteral("Удалить коэффициент?"), QStringLiteral("Удаление")) != 1)
+        return;
+    runCommand([this, current, at] {
+        const int id = m_model->rowAt(current.row()).id;
+        const int previous = current.row() > 0 ? m_model->rowAt(current.row() - 1).id : 0;
+        if (!m_commands.removeCoefficient(m_lineId, id)) {
+            ShowMess(1, at.x(), at.y(),
+                     QStringLiteral("Без этого коэффициента коэффициент строки округляется до нуля. Коэффициент не "
+                                    "удален."),
+                     QStringLiteral("Ошибка"));
+            return;
+        }
+        reloadAt(previous);
+    });
+}
+
+int ShowKoef(EstimateCommands &commands, IniFile &ini, int mode, int lineId)
+{
+    const ContentLine *line = commands.model().line(lineId);
+    if (!line)
+        return 0;
+    const Money before = line->koef;
+    TfKoef window(commands, ini, lineId, Placement::mainWindow());
+    if (mode == 1)
+        window.exec();
+    else
+        window.add();
+    const ContentLine *after = commands.model().line(lineId);
+    return after && after->koef != before ? 1 : 0;
+}
