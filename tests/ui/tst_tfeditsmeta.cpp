@@ -236,6 +236,29 @@ private slots:
         QCOMPARE(w.commands().model().childrenOf(1), QList<int>({a, b}));
     }
 
+    void collapseAndExpandBranches()
+    {
+        Editor e;
+        TfEditSmeta &w = *e.window;
+        const int group = w.commands().addSection(1, QStringLiteral("Дом"), LineKind::Sections);
+        const int section = w.commands().addSection(group, QStringLiteral("Стены"), LineKind::Works);
+        const int work = w.commands().addWork(section, {QStringLiteral("Кладка"), QString(), m("1"), m("10")});
+        w.contentPane()->expandAll();
+        const auto expanded = [&w](int id) {
+            return w.contentPane()->isExpanded(static_cast<const EstimateModel &>(w.commands().model()).indexOf(id));
+        };
+        w.setCurrentLineId(work);
+        press(w.contentPane(), Qt::Key_Left, Qt::ShiftModifier);  // a work: its section collapses
+        QVERIFY(!expanded(section));
+        QVERIFY(expanded(group));
+        QCOMPARE(w.currentLineId(), section);
+        w.setCurrentLineId(group);
+        press(w.contentPane(), Qt::Key_Left, Qt::ShiftModifier);  // the node and everything below it
+        QVERIFY(!expanded(group) && !expanded(section));
+        press(w.contentPane(), Qt::Key_Right, Qt::ShiftModifier);  // one level only
+        QVERIFY(expanded(group) && !expanded(section));
+    }
+
     void coefficientListWindow()
     {
         Editor e;

@@ -2,6 +2,7 @@
 #include "storage/values.h"
 #include "testsupport.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,6 +35,7 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         auto *list = dialog.findChild<QTableView *>(QStringLiteral("grList"));
+        QAbstractItemModelTester tester(list->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         auto *clear = dialog.findChild<QAction *>(QStringLiteral("btnDelSearch"));
         auto *backspace = dialog.findChild<QAction *>(QStringLiteral("btnBkSp"));
         QCOMPARE(dialog.shownCount(), 4);

@@ -1,12 +1,8 @@
 #include "picklist.h"
 
+#include "format/collation.h"
 #include "storage/database.h"
 #include "storage/values.h"
-
-#include <QCollator>
-#include <QLocale>
-
-#include <algorithm>
 
 namespace {
 
@@ -73,10 +69,7 @@ QList<Entry> load(Database &db, int kind)
             entry.koef = SqlValue::toMoney(query.value(1));
         entries.append(std::move(entry));
     }
-    // Names are ordered as a Russian reader expects, not by their bytes.
-    QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
-    std::stable_sort(entries.begin(), entries.end(),
-                     [&collator](const Entry &a, const Entry &b) { return collator.compare(a.name, b.name) < 0; });
+    Collation::sortByName(entries, [](const Entry &e) { return e.name; });
     return entries;
 }
 

@@ -1,12 +1,8 @@
 #include "searchinsmeta.h"
 
+#include "format/collation.h"
 #include "format/formats.h"
 #include "storage/database.h"
-
-#include <QCollator>
-#include <QLocale>
-
-#include <algorithm>
 
 namespace {
 
@@ -43,10 +39,7 @@ QList<ContentLine> load(Database &db, int smetaId)
                               {smetaId});
     while (query.next())
         lines.append(ContentLine::fromQuery(query));
-    QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
-    std::stable_sort(lines.begin(), lines.end(), [&collator](const ContentLine &a, const ContentLine &b) {
-        return collator.compare(a.name, b.name) < 0;
-    });
+    Collation::sortByName(lines, [](const ContentLine &line) { return line.name; });
     return lines;
 }
 

@@ -2,7 +2,8 @@
 
 #include "journalmodel.h"
 
-#include <QCollator>
+#include "format/collation.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -90,8 +91,7 @@ QStringList JournalFilter::valuesOf(const JournalModel &model, int column)
         seen.insert(shown);
         values.append({model.data(model.index(row, column), JournalModel::SortRole), shown});
     }
-    QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator collator = Collation::russian();
     std::sort(values.begin(), values.end(), [&collator](const Value &a, const Value &b) {
         if (a.order.typeId() == QMetaType::QString)
             return collator.compare(a.shown, b.shown) < 0;

@@ -441,15 +441,26 @@ void TfEditSmeta::buildSettingsPanel()
         m_list->viewport()->update();
     });
     connect(m_chColorRows, &QCheckBox::toggled, m_model.get(), &EstimateModel::setColouredRows);
-    connect(m_chShowCaptions, &QCheckBox::toggled, this, [this](bool on) {
-        m_toolBar->setToolButtonStyle(on ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
-    });
+    connect(m_chShowCaptions, &QCheckBox::toggled, this, &TfEditSmeta::showCaptions);
     connect(font, &QPushButton::clicked, this, [this] {
         bool ok = false;
         const QFont chosen = QFontDialog::getFont(&ok, m_list->font(), this, QStringLiteral("Шрифт"));
         if (ok)
             m_list->setFont(chosen);
     });
+}
+
+void TfEditSmeta::showCaptions(bool on)
+{
+    // The large buttons show their captions under the picture only when asked to; "Свойства"
+    // always shows its caption, beside the picture or under it.
+    for (QToolButton *button : m_toolBar->findChildren<QToolButton *>()) {
+        const bool properties = button->defaultAction() == findChild<QAction *>(QStringLiteral("btnProperties"));
+        if (on)
+            button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        else
+            button->setToolButtonStyle(properties ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    }
 }
 
 // ---- stored settings ------------------------------------------------------------------------
@@ -465,8 +476,7 @@ void TfEditSmeta::restoreSettings()
     m_chCallCatalog->setChecked(ini.read(Settings::EditCallCatalog));
     m_grid->setGridLines(m_chGridLines->isChecked());
     m_model->setColouredRows(m_chColorRows->isChecked());
-    m_toolBar->setToolButtonStyle(m_chShowCaptions->isChecked() ? Qt::ToolButtonTextUnderIcon
-                                                                : Qt::ToolButtonTextBesideIcon);
+    showCaptions(m_chShowCaptions->isChecked());
     QFont font;
     for (auto [view, setting] : {std::pair{m_list, &Settings::EditListFont}, std::pair{m_sections, &Settings::EditRasdelFont}}) {
         const QString text = ini.read(*setting);

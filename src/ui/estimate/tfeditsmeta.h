@@ -83,6 +83,7 @@ private:
     void buildPanes();
     QWidget *buildTotalsBar();
     void buildSettingsPanel();
+    void showCaptions(bool on);
     void restoreSettings();
     void storeSettings();
     void updateCaption();
