@@ -2,12 +2,11 @@
 
 #include "catalog/picklist.h"
 
+#include "common/searchlistdialog.h"
+
 #include <QAbstractTableModel>
-#include <QDialog>
 
 class Database;
-class QTableView;
-class SearchFilter;
 
 // The values of a pick list: the name and, for coefficients, the value. Read-only.
 class PickListModel : public QAbstractTableModel
@@ -31,35 +30,22 @@ private:
 
 // The pick-list dialog: offers the values already used, narrows them while the user types, and
 // hands back the chosen one. Result 1 chosen, 2 cancelled.
-class TfSearch : public QDialog
+class TfSearch : public SearchListDialog
 {
     Q_OBJECT
 
 public:
     TfSearch(int kind, QList<PickList::Entry> entries, QWidget *parent = nullptr);
 
-    QString searchText() const;
-    bool prefixMode() const;
-    int shownCount() const;
-    void clearSearch();
     // The current row's name ("" when the list is empty) and coefficient.
     QString currentName() const;
     std::optional<Money> currentKoef() const;
 
-    void choose();
-    void reject() override;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    void buildMenus();
+    TfSearch(int kind, PickListModel *model, QWidget *parent);
     const PickList::Entry *currentEntry() const;
 
     PickListModel *m_model;
-    QTableView *m_list;
-    SearchFilter *m_search;
-    QAction *m_select = nullptr;
 };
 
 // Offers the list of a kind centred on (x, y). Returns 1 when the user chose, 2 when cancelled,

@@ -1,46 +1,30 @@
 #pragma once
 
+#include "common/searchlistdialog.h"
 #include "estimate/contentline.h"
 
-#include <QDialog>
 #include <QList>
 
 class Database;
 class IniFile;
-class QAction;
-class QTableView;
-class SearchFilter;
 class SearchInSmetaModel;
 
 // "Поиск в смете": every line of an estimate in one flat list, narrowed while the user types;
 // hands back the chosen line. Result 1 chosen, 2 cancelled.
-class TfSearchInSmeta : public QDialog
+class TfSearchInSmeta : public SearchListDialog
 {
     Q_OBJECT
 
 public:
     explicit TfSearchInSmeta(QList<ContentLine> lines, QWidget *parent = nullptr);
 
-    QString searchText() const;
-    bool prefixMode() const;
-    int shownCount() const;
     // The Id of the line under the cursor, 0 when the list shows nothing.
     int currentLineId() const;
 
-    void choose();
-    void reject() override;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    void setUpList();
-    void buildMenus();
+    TfSearchInSmeta(SearchInSmetaModel *model, QWidget *parent);
 
     SearchInSmetaModel *m_model;
-    QTableView *m_list;
-    SearchFilter *m_search;
-    QAction *m_select = nullptr;
 };
 
 // Offers the lines of an estimate centred on (x, y). Returns 1 when the user chose, 2 when
