@@ -1,6 +1,5 @@
 #include "estimatemodel.h"
 
-#include "format/formats.h"
 
 #include <QColor>
 #include <QFont>
@@ -285,30 +284,6 @@ int EstimateModel::columnCount(const QModelIndex &) const
     return ColumnCount;
 }
 
-QVariant EstimateModel::display(const ContentLine &line, int column) const
-{
-    switch (column) {
-    case ColName:
-        return line.name;
-    case ColEdIzm:
-        return line.edIzm;
-    case ColKol:
-        return line.kol ? Formats::Quantity(*line.kol) : QString();
-    case ColPriceK: {
-        const std::optional<double> priceK = line.priceK();
-        return priceK ? Formats::Amount(*priceK) : QString();
-    }
-    case ColKoefValue: {
-        const std::optional<Money> koef = line.koefValue();
-        return koef ? Formats::Coefficient(*koef) : QString();
-    }
-    case ColSumma:
-        return Formats::Amount(line.summa());
-    default:
-        return {};
-    }
-}
-
 QVariant EstimateModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
@@ -316,7 +291,7 @@ QVariant EstimateModel::data(const QModelIndex &index, int role) const
     const ContentLine &line = nodeOf(index)->line;
     switch (role) {
     case Qt::DisplayRole:
-        return display(line, index.column());
+        return LineColumns::text(line, index.column());
     case Qt::FontRole:
         if (LineKind::isSection(line.tip)) {
             QFont bold;
@@ -329,7 +304,7 @@ QVariant EstimateModel::data(const QModelIndex &index, int role) const
             return {};
         return LineKind::isSection(line.tip) ? QColor(190, 202, 216) : QColor(225, 230, 236);
     case Qt::TextAlignmentRole:
-        if (index.column() >= ColKol)
+        if (LineColumns::isNumber(index.column()))
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         return {};
     case IdRole:
@@ -345,15 +320,7 @@ QVariant EstimateModel::headerData(int section, Qt::Orientation orientation, int
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    switch (section) {
-    case ColName: return QStringLiteral("Название");
-    case ColEdIzm: return QStringLiteral("Ед.изм");
-    case ColKol: return QStringLiteral("Кол-во");
-    case ColPriceK: return QStringLiteral("Стоимость");
-    case ColKoefValue: return QStringLiteral("Коэф");
-    case ColSumma: return QStringLiteral("Итого");
-    default: return {};
-    }
+    return LineColumns::caption(section);
 }
 
 Qt::ItemFlags EstimateModel::flags(const QModelIndex &index) const

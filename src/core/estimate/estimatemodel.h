@@ -1,6 +1,7 @@
 #pragma once
 
 #include "contentline.h"
+#include "linecolumns.h"
 
 #include <QAbstractItemModel>
 #include <QList>
@@ -17,7 +18,15 @@ class EstimateModel : public QAbstractItemModel
     Q_OBJECT
 
 public:
-    enum Column { ColName, ColEdIzm, ColKol, ColPriceK, ColKoefValue, ColSumma, ColumnCount };
+    enum Column {
+        ColName = LineColumns::Name,
+        ColEdIzm = LineColumns::EdIzm,
+        ColKol = LineColumns::Kol,
+        ColPriceK = LineColumns::PriceK,
+        ColKoefValue = LineColumns::KoefValue,
+        ColSumma = LineColumns::Summa,
+        ColumnCount = LineColumns::Count
+    };
     static constexpr int IdRole = Qt::UserRole;
     static constexpr int TipRole = Qt::UserRole + 1;
 
@@ -82,7 +91,6 @@ private:
     static void renumber(Node *parent, size_t from);
     void collect(const Node *node, QList<int> &ids) const;
     void forget(Node *node);
-    QVariant display(const ContentLine &line, int column) const;
 
     Node m_top;  // holds the top-level lines (the root line of an estimate)
     std::unordered_map<int, std::unique_ptr<Node>> m_nodes;

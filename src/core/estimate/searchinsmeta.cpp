@@ -1,33 +1,8 @@
 #include "searchinsmeta.h"
 
 #include "format/collation.h"
-#include "format/formats.h"
+#include "linecolumns.h"
 #include "storage/database.h"
-
-namespace {
-
-// A line's text in a column, in the list's formats.
-QString cellText(const ContentLine &line, int column)
-{
-    switch (column) {
-    case SearchInSmetaModel::ColName:
-        return line.name;
-    case SearchInSmetaModel::ColEdIzm:
-        return line.edIzm;
-    case SearchInSmetaModel::ColKol:
-        return line.kol ? Formats::Quantity(*line.kol) : QString();
-    case SearchInSmetaModel::ColPrice:
-        return line.priceK() ? Formats::Amount(*line.priceK()) : QString();
-    case SearchInSmetaModel::ColKoef:
-        return line.koefValue() ? Formats::Coefficient(*line.koefValue()) : QString();
-    case SearchInSmetaModel::ColSumma:
-        return Formats::Amount(line.summa());
-    default:
-        return QString();
-    }
-}
-
-} // namespace
 
 namespace SearchInSmeta {
 
@@ -65,8 +40,8 @@ QVariant SearchInSmetaModel::data(const QModelIndex &index, int role) const
     if (!index.isValid())
         return {};
     if (role == Qt::DisplayRole)
-        return cellText(lineAt(index.row()), index.column());
-    if (role == Qt::TextAlignmentRole && index.column() >= ColKol)
+        return LineColumns::text(lineAt(index.row()), index.column());
+    if (role == Qt::TextAlignmentRole && LineColumns::isNumber(index.column()))
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }
@@ -75,13 +50,5 @@ QVariant SearchInSmetaModel::headerData(int section, Qt::Orientation orientation
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    switch (section) {
-    case ColName: return QStringLiteral("Название");
-    case ColEdIzm: return QStringLiteral("Ед.изм");
-    case ColKol: return QStringLiteral("Кол-во");
-    case ColPrice: return QStringLiteral("Стоимость");
-    case ColKoef: return QStringLiteral("Коэф");
-    case ColSumma: return QStringLiteral("Итого");
-    default: return {};
-    }
+    return LineColumns::caption(section);
 }

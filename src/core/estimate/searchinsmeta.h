@@ -1,6 +1,7 @@
 #pragma once
 
 #include "contentline.h"
+#include "linecolumns.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -18,7 +19,15 @@ class SearchInSmetaModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    enum Column { ColName, ColEdIzm, ColKol, ColPrice, ColKoef, ColSumma, ColumnCount };
+    enum Column {
+        ColName = LineColumns::Name,
+        ColEdIzm = LineColumns::EdIzm,
+        ColKol = LineColumns::Kol,
+        ColPrice = LineColumns::PriceK,
+        ColKoef = LineColumns::KoefValue,
+        ColSumma = LineColumns::Summa,
+        ColumnCount = LineColumns::Count
+    };
 
     explicit SearchInSmetaModel(QList<ContentLine> lines, QObject *parent = nullptr);
 

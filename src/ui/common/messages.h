@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/storeerror.h"
+
 #include <QString>
 
 // Every message, warning and question of the program goes through ShowMess. Kinds:
@@ -34,3 +36,14 @@ int ShowMess(int kind, int x, int y, const QString &text, const QString &caption
 // A failed command's report: the store's own message, kind 3, caption "Ошибка", centred on the
 // main window.
 void showError(const QString &storeMessage);
+
+// Runs a user command; when the store rejects it, the user sees the store's message.
+template<typename Command>
+void runReporting(Command &&command)
+{
+    try {
+        command();
+    } catch (const StoreError &error) {
+        showError(error.message());
+    }
+}

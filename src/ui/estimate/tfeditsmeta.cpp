@@ -118,11 +118,7 @@ void collapseAll(QTreeView *view, const QModelIndex &index)
 template<typename Command>
 void TfEditSmeta::run(Command &&command)
 {
-    try {
-        command();
-    } catch (const StoreError &error) {
-        showError(error.message());
-    }
+    runReporting(command);
     updateTotals();
     updateCommands();
 }
@@ -130,7 +126,7 @@ void TfEditSmeta::run(Command &&command)
 TfEditSmeta::TfEditSmeta(AppContext &context, const Options &options, QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       m_context(context), m_options(options), m_model(std::make_unique<EstimateModel>()),
-      m_commands(std::make_unique<EstimateCommands>(context.db(), options.smetaId, *m_model))
+      m_commands(std::make_unique<EstimateCommands>(context.db(), options.smetaId, *m_model)), m_actions(this)
 {
     setObjectName(QStringLiteral("TfEditSmeta"));
     setWindowTitle(QStringLiteral("Новая смета"));
@@ -169,146 +165,130 @@ TfEditSmeta::~TfEditSmeta() = default;
 
 // ---- commands and menus ---------------------------------------------------------------------
 
-QAction *TfEditSmeta::command(const char *name, const QString &caption, const QKeySequence &key, bool wired)
-{
-    auto *action = new QAction(caption, this);
-    action->setObjectName(QLatin1String(name));
-    if (!key.isEmpty()) {
-        action->setShortcut(key);
-        action->setShortcutContext(Qt::WindowShortcut);
-    }
-    if (!wired) {
-        m_unwired.insert(action);
-        action->setEnabled(false);
-    }
-    addAction(action);
-    return action;
-}
-
 void TfEditSmeta::buildCommands()
 {
     const auto connectTo = [this](QAction *action, void (TfEditSmeta::*slot)()) {
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
-    connectTo(command("btnInsert", QStringLiteral("Добавить"), Qt::Key_Insert), &TfEditSmeta::insertLine)
+    connectTo(m_actions.add("btnInsert", QStringLiteral("Добавить"), Qt::Key_Insert), &TfEditSmeta::insertLine)
         ->setIcon(Icons::get(QStringLiteral("list-add"), QStyle::SP_FileIcon));
-    connectTo(command("btnEdit", QStringLiteral("Редакт."), Qt::Key_F9), &TfEditSmeta::editLine)
+    connectTo(m_actions.add("btnEdit", QStringLiteral("Редакт."), Qt::Key_F9), &TfEditSmeta::editLine)
         ->setIcon(Icons::get(QStringLiteral("document-edit"), QStyle::SP_FileDialogDetailedView));
-    connectTo(command("btnDelete", QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_Delete)),
+    connectTo(m_actions.add("btnDelete", QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_Delete)),
               &TfEditSmeta::deleteLine)
         ->setIcon(Icons::get(QStringLiteral("edit-delete"), QStyle::SP_TrashIcon));
-    QAction *search = connectTo(command("bSearchRun", QStringLiteral("Искать"), QKeySequence(Qt::CTRL | Qt::Key_F)),
+    QAction *search = connectTo(m_actions.add("bSearchRun", QStringLiteral("Искать"), QKeySequence(Qt::CTRL | Qt::Key_F)),
                                 &TfEditSmeta::searchInEstimate);
     search->setToolTip(QStringLiteral("Искать в смете"));
     search->setIcon(Icons::get(QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView));
-    connectTo(command("bCopy", QStringLiteral("Копировать"), QKeySequence(Qt::CTRL | Qt::Key_D)), &TfEditSmeta::copyLine)
+    connectTo(m_actions.add("bCopy", QStringLiteral("Копировать"), QKeySequence(Qt::CTRL | Qt::Key_D)), &TfEditSmeta::copyLine)
         ->setIcon(Icons::get(QStringLiteral("edit-copy"), QStyle::SP_FileIcon));
-    connectTo(command("bCut", QStringLiteral("Вырезать"), QKeySequence(Qt::CTRL | Qt::Key_X)), &TfEditSmeta::cutLine)
+    connectTo(m_actions.add("bCut", QStringLiteral("Вырезать"), QKeySequence(Qt::CTRL | Qt::Key_X)), &TfEditSmeta::cutLine)
         ->setIcon(Icons::get(QStringLiteral("edit-cut"), QStyle::SP_FileIcon));
-    connectTo(command("bPaste", QStringLiteral("Вставить"), QKeySequence(Qt::CTRL | Qt::Key_V)), &TfEditSmeta::pasteLine)
+    connectTo(m_actions.add("bPaste", QStringLiteral("Вставить"), QKeySequence(Qt::CTRL | Qt::Key_V)), &TfEditSmeta::pasteLine)
         ->setIcon(Icons::get(QStringLiteral("edit-paste"), QStyle::SP_FileIcon));
-    connectTo(command("btnMoveUp", QStringLiteral("Переместить вверх"), QKeySequence(Qt::CTRL | Qt::Key_Up)),
+    connectTo(m_actions.add("btnMoveUp", QStringLiteral("Переместить вверх"), QKeySequence(Qt::CTRL | Qt::Key_Up)),
               &TfEditSmeta::moveUp)
         ->setIcon(Icons::get(QStringLiteral("go-up"), QStyle::SP_ArrowUp));
-    connectTo(command("btnMoveDown", QStringLiteral("Переместить вниз"), QKeySequence(Qt::CTRL | Qt::Key_Down)),
+    connectTo(m_actions.add("btnMoveDown", QStringLiteral("Переместить вниз"), QKeySequence(Qt::CTRL | Qt::Key_Down)),
               &TfEditSmeta::moveDown)
         ->setIcon(Icons::get(QStringLiteral("go-down"), QStyle::SP_ArrowDown));
-    connectTo(command("bCollapseNode", QStringLiteral("Свернуть ветвь"), QKeySequence(Qt::SHIFT | Qt::Key_Left)),
+    connectTo(m_actions.add("bCollapseNode", QStringLiteral("Свернуть ветвь"), QKeySequence(Qt::SHIFT | Qt::Key_Left)),
               &TfEditSmeta::collapseBranch);
-    connectTo(command("bExpandNode", QStringLiteral("Раскрыть ветвь"), QKeySequence(Qt::SHIFT | Qt::Key_Right)),
+    connectTo(m_actions.add("bExpandNode", QStringLiteral("Раскрыть ветвь"), QKeySequence(Qt::SHIFT | Qt::Key_Right)),
               &TfEditSmeta::expandBranch);
-    command("bCopyPriceFrom", QStringLiteral("Взять цену из каталога"), QKeySequence(Qt::CTRL | Qt::Key_S), false);
-    QAction *koef = command("bKoef", QStringLiteral("Коэф."), QKeySequence(Qt::CTRL | Qt::Key_K));
+    m_actions.add("bCopyPriceFrom", QStringLiteral("Взять цену из каталога"), QKeySequence(Qt::CTRL | Qt::Key_S), false);
+    QAction *koef = m_actions.add("bKoef", QStringLiteral("Коэф."), QKeySequence(Qt::CTRL | Qt::Key_K));
     koef->setToolTip(QStringLiteral("Коэффициенты"));
     koef->setIcon(Icons::get(QStringLiteral("accessories-calculator"), QStyle::SP_FileDialogListView));
     connect(koef, &QAction::triggered, this, [this] { coefficients(1); });
-    connect(command("bAddKoef", QStringLiteral("Добавить коэффициент"), QKeySequence(Qt::ALT | Qt::Key_K)),
+    connect(m_actions.add("bAddKoef", QStringLiteral("Добавить коэффициент"), QKeySequence(Qt::ALT | Qt::Key_K)),
             &QAction::triggered, this, [this] { coefficients(2); });
     QAction *properties = connectTo(
-        command("btnProperties", QStringLiteral("Свойства"), QKeySequence(Qt::CTRL | Qt::Key_F9)),
+        m_actions.add("btnProperties", QStringLiteral("Свойства"), QKeySequence(Qt::CTRL | Qt::Key_F9)),
         &TfEditSmeta::editProperties);
     properties->setToolTip(QStringLiteral("Изменить свойства сметы"));
     properties->setIcon(Icons::get(QStringLiteral("document-properties"), QStyle::SP_FileDialogInfoView));
-    command("bSavePreset", QStringLiteral("Сохранить как шаблон"), QKeySequence(Qt::ALT | Qt::Key_F10), false);
-    connectTo(command("bRefresh", QStringLiteral("Обновить"), Qt::Key_F5), &TfEditSmeta::refresh);
-    connect(command("btnCancel", QStringLiteral("Закрыть"), Qt::Key_Escape), &QAction::triggered, this,
+    m_actions.add("bSavePreset", QStringLiteral("Сохранить как шаблон"), QKeySequence(Qt::ALT | Qt::Key_F10), false);
+    connectTo(m_actions.add("bRefresh", QStringLiteral("Обновить"), Qt::Key_F5), &TfEditSmeta::refresh);
+    connect(m_actions.add("btnCancel", QStringLiteral("Закрыть"), Qt::Key_Escape), &QAction::triggered, this,
             &QDialog::accept);
-    command("btnPrint", QStringLiteral("Печать"), QKeySequence(Qt::CTRL | Qt::Key_P), false)
+    m_actions.add("btnPrint", QStringLiteral("Печать"), QKeySequence(Qt::CTRL | Qt::Key_P), false)
         ->setIcon(Icons::get(QStringLiteral("document-print"), QStyle::SP_FileIcon));
-    command("bPrintSmeta", QStringLiteral("Смета"), QKeySequence(Qt::CTRL | Qt::Key_1), false);
-    command("bPrintRaschet", QStringLiteral("Расчет стоимости"), QKeySequence(Qt::CTRL | Qt::Key_2), false);
-    command("bSmetaRasdel", QStringLiteral("Смета по текущему разделу"), {}, false);
-    command("bRaschetRasdel", QStringLiteral("Расчет по текущему разделу"), {}, false);
-    command("bCatalog", QStringLiteral("Каталог"), QKeySequence(Qt::CTRL | Qt::Key_L), false);
-    command("bOplata", QStringLiteral("Оплата"), QKeySequence(Qt::CTRL | Qt::Key_O), false)
+    m_actions.add("bPrintSmeta", QStringLiteral("Смета"), QKeySequence(Qt::CTRL | Qt::Key_1), false);
+    m_actions.add("bPrintRaschet", QStringLiteral("Расчет стоимости"), QKeySequence(Qt::CTRL | Qt::Key_2), false);
+    m_actions.add("bSmetaRasdel", QStringLiteral("Смета по текущему разделу"), {}, false);
+    m_actions.add("bRaschetRasdel", QStringLiteral("Расчет по текущему разделу"), {}, false);
+    m_actions.add("bCatalog", QStringLiteral("Каталог"), QKeySequence(Qt::CTRL | Qt::Key_L), false);
+    m_actions.add("bOplata", QStringLiteral("Оплата"), QKeySequence(Qt::CTRL | Qt::Key_O), false)
         ->setVisible(m_options.paymentsVisible);
-    command("bRashod", QStringLiteral("Расходы"), QKeySequence(Qt::CTRL | Qt::Key_R), false)
+    m_actions.add("bRashod", QStringLiteral("Расходы"), QKeySequence(Qt::CTRL | Qt::Key_R), false)
         ->setVisible(m_options.expensesVisible);
-    connectTo(command("bSkidka", QStringLiteral("Скидка..")), &TfEditSmeta::editDiscount);
-    connectTo(command("bNDS", QStringLiteral(" В том числе НДС..")), &TfEditSmeta::editVat);
-    connectTo(command("bValuta", QStringLiteral("Валюта..")), &TfEditSmeta::editCurrency);
-    connectTo(command("btnNastr", QStringLiteral("Настройка"), QKeySequence(Qt::CTRL | Qt::Key_N)),
+    connectTo(m_actions.add("bSkidka", QStringLiteral("Скидка..")), &TfEditSmeta::editDiscount);
+    connectTo(m_actions.add("bNDS", QStringLiteral(" В том числе НДС..")), &TfEditSmeta::editVat);
+    connectTo(m_actions.add("bValuta", QStringLiteral("Валюта..")), &TfEditSmeta::editCurrency);
+    connectTo(m_actions.add("btnNastr", QStringLiteral("Настройка"), QKeySequence(Qt::CTRL | Qt::Key_N)),
               &TfEditSmeta::showSettings);
-    connectTo(command("btnTab", QStringLiteral("Перейти в Древо разделов"), Qt::Key_Tab), &TfEditSmeta::switchPane);
-    connect(command("btnHelp", QStringLiteral("Вызвать справку"), Qt::Key_F1), &QAction::triggered, this,
+    connectTo(m_actions.add("btnTab", QStringLiteral("Перейти в Древо разделов"), Qt::Key_Tab), &TfEditSmeta::switchPane);
+    connect(m_actions.add("btnHelp", QStringLiteral("Вызвать справку"), Qt::Key_F1), &QAction::triggered, this,
             [] { Help::showTopic(HelpTopic); });
-    connect(command("btnAbout", QStringLiteral("О программе..")), &QAction::triggered, this,
+    connect(m_actions.add("btnAbout", QStringLiteral("О программе..")), &QAction::triggered, this,
             [this] { TfAbout::showModal(this); });
 }
 
 void TfEditSmeta::buildMenus()
 {
-    const auto act = [this](const char *name) { return findChild<QAction *>(QLatin1String(name)); };
+    const CommandSet &act = m_actions;
     auto *menuBar = new QMenuBar(this);
     menuBar->setObjectName(QStringLiteral("mnuMain"));
 
     auto *more = new QMenu(QStringLiteral("Еще действия.."), this);
     more->setObjectName(QStringLiteral("mnuMore"));
-    more->addActions({act("bCopy"), act("bCut"), act("bPaste")});
+    more->addActions({act["bCopy"], act["bCut"], act["bPaste"]});
     more->addSeparator();
-    more->addActions({act("btnMoveUp"), act("btnMoveDown"), act("bCollapseNode"), act("bExpandNode")});
+    more->addActions({act["btnMoveUp"], act["btnMoveDown"], act["bCollapseNode"], act["bExpandNode"]});
     more->addSeparator();
-    more->addAction(act("bCopyPriceFrom"));
+    more->addAction(act["bCopyPriceFrom"]);
     auto *koef = new QMenu(QStringLiteral("Коэффициенты"), this);
     koef->setObjectName(QStringLiteral("mnuKoef"));
-    koef->addActions({act("bKoef"), act("bAddKoef")});
+    koef->addActions({act["bKoef"], act["bAddKoef"]});
 
     QMenu *actions = menuBar->addMenu(QStringLiteral("Действия"));
-    actions->addActions({act("btnInsert"), act("btnEdit"), act("btnDelete"), act("bSearchRun")});
+    actions->addActions({act["btnInsert"], act["btnEdit"], act["btnDelete"], act["bSearchRun"]});
     actions->addSeparator();
     actions->addMenu(more);
     actions->addMenu(koef);
     actions->addSeparator();
-    actions->addAction(act("btnProperties"));
+    actions->addAction(act["btnProperties"]);
     actions->addSeparator();
-    actions->addActions({act("bSavePreset"), act("bRefresh")});
+    actions->addActions({act["bSavePreset"], act["bRefresh"]});
     actions->addSeparator();
-    actions->addAction(act("btnCancel"));
+    actions->addAction(act["btnCancel"]);
 
     QMenu *print = menuBar->addMenu(QStringLiteral("Печать"));
     print->setObjectName(QStringLiteral("mnuPrint"));
-    print->addActions({act("bPrintSmeta"), act("bPrintRaschet"), act("bSmetaRasdel"), act("bRaschetRasdel")});
+    print->addActions({act["bPrintSmeta"], act["bPrintRaschet"], act["bSmetaRasdel"], act["bRaschetRasdel"]});
     QMenu *tasks = menuBar->addMenu(QStringLiteral("Задачи"));
-    tasks->addActions({act("bCatalog"), act("bOplata"), act("bRashod")});
+    tasks->addActions({act["bCatalog"], act["bOplata"], act["bRashod"]});
     QMenu *service = menuBar->addMenu(QStringLiteral("Сервис"));
-    service->addAction(act("btnNastr"));
+    service->addAction(act["btnNastr"]);
     service->addSeparator();
-    service->addActions({act("bSkidka"), act("bValuta"), act("bNDS")});
+    service->addActions({act["bSkidka"], act["bValuta"], act["bNDS"]});
     QMenu *help = menuBar->addMenu(QStringLiteral("Справка"));
-    help->addActions({act("btnHelp"), act("btnAbout")});
+    help->addActions({act["btnHelp"], act["btnAbout"]});
 
     m_toolBar = new QToolBar(this);
     m_toolBar->setObjectName(QStringLiteral("barTools"));
     m_toolBar->setIconSize(QSize(24, 24));
-    m_toolBar->addActions({act("btnInsert"), act("btnEdit"), act("btnDelete"), act("bSearchRun")});
+    m_toolBar->addActions({act["btnInsert"], act["btnEdit"], act["btnDelete"], act["bSearchRun"]});
     auto *printButton = new QToolButton(m_toolBar);
     printButton->setObjectName(QStringLiteral("btnPrintButton"));
-    printButton->setDefaultAction(act("btnPrint"));
+    printButton->setDefaultAction(act["btnPrint"]);
     printButton->setMenu(print);
     printButton->setPopupMode(QToolButton::InstantPopup);
     m_toolBar->addWidget(printButton);
-    m_toolBar->addActions({act("bKoef"), act("btnProperties")});
+    m_toolBar->addActions({act["bKoef"], act["btnProperties"]});
 }
 
 void TfEditSmeta::buildPanes()
@@ -348,13 +328,13 @@ void TfEditSmeta::buildPanes()
     for (QTreeView *pane : {m_sections, m_list}) {
         pane->installEventFilter(this);
         connect(pane, &QWidget::customContextMenuRequested, this, [this, pane](const QPoint &pos) {
-            const auto act = [this](const char *name) { return findChild<QAction *>(QLatin1String(name)); };
+            const CommandSet &act = m_actions;
             QMenu menu(this);
-            menu.addActions({act("btnInsert"), act("btnEdit"), act("btnDelete")});
+            menu.addActions({act["btnInsert"], act["btnEdit"], act["btnDelete"]});
             menu.addMenu(findChild<QMenu *>(QStringLiteral("mnuKoef")));
             menu.addMenu(findChild<QMenu *>(QStringLiteral("mnuMore")));
             menu.addSeparator();
-            menu.addAction(act("btnTab"));
+            menu.addAction(act["btnTab"]);
             menu.exec(pane->viewport()->mapToGlobal(pos));
         });
     }
@@ -374,7 +354,7 @@ void TfEditSmeta::buildPanes()
 
 QWidget *TfEditSmeta::buildTotalsBar()
 {
-    const auto act = [this](const char *name) { return findChild<QAction *>(QLatin1String(name)); };
+    const CommandSet &act = m_actions;
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("pItogo"));
     auto *caption = new QLabel(QStringLiteral("По смете"), bar);
@@ -392,10 +372,10 @@ QWidget *TfEditSmeta::buildTotalsBar()
         button->setAutoRaise(true);
         layout->addWidget(button);
     };
-    addButton(act("bSkidka"), Qt::ToolButtonTextOnly);
+    addButton(act["bSkidka"], Qt::ToolButtonTextOnly);
     layout->addStretch();
     for (const char *name : {"bCopy", "bCut", "bPaste", "btnMoveUp", "btnMoveDown"})
-        addButton(act(name), Qt::ToolButtonIconOnly);
+        addButton(act[name], Qt::ToolButtonIconOnly);
     return bar;
 }
 
@@ -455,7 +435,7 @@ void TfEditSmeta::showCaptions(bool on)
     // The large buttons show their captions under the picture only when asked to; "Свойства"
     // always shows its caption, beside the picture or under it.
     for (QToolButton *button : m_toolBar->findChildren<QToolButton *>()) {
-        const bool properties = button->defaultAction() == findChild<QAction *>(QStringLiteral("btnProperties"));
+        const bool properties = button->defaultAction() == m_actions["btnProperties"];
         if (on)
             button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         else
@@ -557,9 +537,9 @@ void TfEditSmeta::updateTotals()
 {
     const EstimateHeader &h = m_commands->header();
     m_total->setText(Calculation::totalText(m_commands->totalAfterDiscount(), h.valuta));
-    findChild<QAction *>(QStringLiteral("bSkidka"))->setText(Calculation::discountCaption(h.skidka));
-    findChild<QAction *>(QStringLiteral("bNDS"))->setText(Calculation::vatCaption(h.nds));
-    findChild<QAction *>(QStringLiteral("bValuta"))->setText(Calculation::currencyCaption(h.valuta));
+    m_actions["bSkidka"]->setText(Calculation::discountCaption(h.skidka));
+    m_actions["bNDS"]->setText(Calculation::vatCaption(h.nds));
+    m_actions["bValuta"]->setText(Calculation::currencyCaption(h.valuta));
 }
 
 QString TfEditSmeta::totalText() const
@@ -662,10 +642,7 @@ bool TfEditSmeta::eventFilter(QObject *watched, QEvent *event)
 
 void TfEditSmeta::updateCommands()
 {
-    const auto enable = [this](const char *name, bool on) {
-        QAction *action = findChild<QAction *>(QLatin1String(name));
-        action->setEnabled(on && !m_unwired.contains(action));
-    };
+    const auto enable = [this](const char *name, bool on) { m_actions.enable(name, on); };
     const bool fromSections = m_sectionPaneActive;
     const ContentLine *line = m_model->line(fromSections ? currentSectionId() : currentLineId());
     const int tip = line ? line->tip : 0;
@@ -673,7 +650,7 @@ void TfEditSmeta::updateCommands()
     enable("btnInsert", line != nullptr);
     enable("btnEdit", notRoot);
     enable("btnDelete", notRoot);
-    QAction *tab = findChild<QAction *>(QStringLiteral("btnTab"));
+    QAction *tab = m_actions["btnTab"];
     if (fromSections) {
         tab->setText(QStringLiteral("Перейти в содержание сметы"));
         tab->setEnabled(true);

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "common/commandset.h"
+
 #include <QDialog>
 
-#include <QSet>
 
 #include <memory>
 #include <optional>
@@ -77,7 +78,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QAction *command(const char *name, const QString &caption, const QKeySequence &key = {}, bool wired = true);
     void buildCommands();
     void buildMenus();
     void buildPanes();
@@ -115,7 +115,7 @@ private:
     QCheckBox *m_chSumPropis = nullptr;
     QCheckBox *m_chShowCaptions = nullptr;
     QCheckBox *m_chCallCatalog = nullptr;
-    QSet<QAction *> m_unwired;
+    CommandSet m_actions;
     bool m_sectionPaneActive = false;
     bool m_shown = false;
 };

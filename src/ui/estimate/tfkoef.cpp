@@ -25,15 +25,6 @@ namespace {
 constexpr int HelpTopic = 16;
 const char *const PlacementKey = "Placement";
 
-template<typename Command>
-void runCommand(Command &&command)
-{
-    try {
-        command();
-    } catch (const StoreError &error) {
-        showError(error.message());
-    }
-}
 } // namespace
 
 TfKoef::TfKoef(EstimateCommands &commands, IniFile &ini, int lineId, QWidget *parent)
@@ -156,7 +147,7 @@ void TfKoef::updateCommands()
 
 void TfKoef::add()
 {
-    runCommand([this] {
+    runReporting([this] {
         KoefRow row;
         row.id = m_commands.nextKoefId();
         row.idSmeta = m_commands.smetaId();
@@ -172,7 +163,7 @@ void TfKoef::edit()
     const QModelIndex current = m_list->currentIndex();
     if (!current.isValid())
         return;
-    runCommand([this, current] {
+    runReporting([this, current] {
         const KoefRow row = m_model->rowAt(current.row());
         const QPoint at = Placement::centreOf(this);
         if (ShowEdKoef(m_commands, 1, at.x(), at.y(), m_lineName, row) == 1)
@@ -188,7 +179,7 @@ void TfKoef::remove()
     const QPoint at = Placement::centreOf(this);
     if (ShowMess(2, at.x(), at.y(), QStringLiteral("Удалить коэффициент?"), QStringLiteral("Удаление")) != 1)
         return;
-    runCommand([this, current, at] {
+    runReporting([this, current, at] {
         const int id = m_model->rowAt(current.row()).id;
         const int previous = current.row() > 0 ? m_model->rowAt(current.row() - 1).id : 0;
         if (!m_commands.removeCoefficient(m_lineId, id)) {

@@ -42,21 +42,10 @@ constexpr int HelpTopic = 1;
 const char *const LayoutKey = "ListLayout";
 const char *const PlacementKey = "Placement";
 
-// Reports a failed command with the store's message.
-template<typename Command>
-void runCommand(Command &&command)
-{
-    try {
-        command();
-    } catch (const StoreError &error) {
-        showError(error.message());
-    }
-}
-
 } // namespace
 
 TfMain::TfMain(AppContext &context, QWidget *parent)
-    : QMainWindow(parent), m_context(context), m_model(new JournalModel(this)), m_proxy(new JournalProxy(this)), m_refreshTimer(new QTimer(this))
+    : QMainWindow(parent), m_context(context), m_model(new JournalModel(this)), m_proxy(new JournalProxy(this)), m_refreshTimer(new QTimer(this)), m_actions(this)
 {
     setObjectName(QStringLiteral("TfMain"));
     setWindowTitle(QStringLiteral("Корвена 2009"));
@@ -80,146 +69,130 @@ TfMain::~TfMain() = default;
 
 // ---- commands and menus ---------------------------------------------------------------------
 
-QAction *TfMain::command(const char *name, const QString &caption, const QKeySequence &key, bool wired)
-{
-    auto *action = new QAction(caption, this);
-    action->setObjectName(QLatin1String(name));
-    if (!key.isEmpty()) {
-        action->setShortcut(key);
-        action->setShortcutContext(Qt::WindowShortcut);
-    }
-    if (!wired) {
-        m_unwired.insert(action);
-        action->setEnabled(false);
-    }
-    addAction(action);
-    return action;
-}
-
 void TfMain::buildCommands()
 {
-    QAction *create = command("actCreate", QStringLiteral("Создать"), Qt::Key_Insert);
+    QAction *create = m_actions.add("actCreate", QStringLiteral("Создать"), Qt::Key_Insert);
     create->setToolTip(QStringLiteral("Создать новую смету"));
     create->setStatusTip(create->toolTip());
     create->setIcon(Icons::get(QStringLiteral("document-new"), QStyle::SP_FileIcon));
     connect(create, &QAction::triggered, this, &TfMain::createEstimate);
 
-    command("actCreateFromPreset", QStringLiteral("Создать по шаблону"), QKeySequence(Qt::CTRL | Qt::Key_Insert), false)
+    m_actions.add("actCreateFromPreset", QStringLiteral("Создать по шаблону"), QKeySequence(Qt::CTRL | Qt::Key_Insert), false)
         ->setIcon(Icons::get(QStringLiteral("document-new-from-template"), QStyle::SP_FileIcon));
-    QAction *copy = command("actCopy", QStringLiteral("Копир."), QKeySequence(Qt::CTRL | Qt::Key_D));
+    QAction *copy = m_actions.add("actCopy", QStringLiteral("Копир."), QKeySequence(Qt::CTRL | Qt::Key_D));
     copy->setIcon(Icons::get(QStringLiteral("edit-copy"), QStyle::SP_FileIcon));
     connect(copy, &QAction::triggered, this, &TfMain::copyEstimate);
-    QAction *open = command("actOpen", QStringLiteral("Открыть"), Qt::Key_F9);
+    QAction *open = m_actions.add("actOpen", QStringLiteral("Открыть"), Qt::Key_F9);
     open->setIcon(Icons::get(QStringLiteral("document-open"), QStyle::SP_DialogOpenButton));
     connect(open, &QAction::triggered, this, &TfMain::openEstimate);
-    QAction *remove = command("actDelete", QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    QAction *remove = m_actions.add("actDelete", QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
     remove->setIcon(Icons::get(QStringLiteral("edit-delete"), QStyle::SP_TrashIcon));
     connect(remove, &QAction::triggered, this, &TfMain::deleteEstimate);
-    QAction *properties = command("actProperties", QStringLiteral("Свойства сметы"), QKeySequence(Qt::CTRL | Qt::Key_F9));
+    QAction *properties = m_actions.add("actProperties", QStringLiteral("Свойства сметы"), QKeySequence(Qt::CTRL | Qt::Key_F9));
     properties->setIcon(Icons::get(QStringLiteral("document-properties"), QStyle::SP_FileDialogInfoView));
     connect(properties, &QAction::triggered, this, &TfMain::editProperties);
-    QAction *refresh = command("actRefresh", QStringLiteral("Обновить"), Qt::Key_F5);
+    QAction *refresh = m_actions.add("actRefresh", QStringLiteral("Обновить"), Qt::Key_F5);
     refresh->setIcon(Icons::get(QStringLiteral("view-refresh"), QStyle::SP_BrowserReload));
     connect(refresh, &QAction::triggered, this, &TfMain::refreshList);
-    command("actExport", QStringLiteral("Экспорт журнала.."), QKeySequence(Qt::CTRL | Qt::Key_E), false);
-    QAction *close = command("actClose", QStringLiteral("Закрыть"), Qt::Key_Escape);
+    m_actions.add("actExport", QStringLiteral("Экспорт журнала.."), QKeySequence(Qt::CTRL | Qt::Key_E), false);
+    QAction *close = m_actions.add("actClose", QStringLiteral("Закрыть"), Qt::Key_Escape);
     close->setIcon(Icons::get(QStringLiteral("application-exit"), QStyle::SP_DialogCloseButton));
     connect(close, &QAction::triggered, this, &QWidget::close);
 
-    command("actPrint", QStringLiteral("Печать"), {}, false)
+    m_actions.add("actPrint", QStringLiteral("Печать"), {}, false)
         ->setIcon(Icons::get(QStringLiteral("document-print"), QStyle::SP_FileIcon));
-    command("actPrintSmeta", QStringLiteral("Смета"), QKeySequence(Qt::CTRL | Qt::Key_1), false);
-    command("actPrintRaschet", QStringLiteral("Расчет стоимости"), QKeySequence(Qt::CTRL | Qt::Key_2), false);
-    command("actPrintOplata", QStringLiteral("Оплата"), QKeySequence(Qt::CTRL | Qt::Key_3), false);
-    command("actPrintRashod", QStringLiteral("Расходы"), QKeySequence(Qt::CTRL | Qt::Key_4), false);
-    command("actPrintJournal", QStringLiteral("Журнал смет"), {}, false);
-    command("actPrintRBrigada", QStringLiteral("Реестр по бригадам"), {}, false);
-    command("actPrintRCustomer", QStringLiteral("Реестр по заказчикам"), {}, false);
-    command("actPrintOplataRashod", QStringLiteral("Оплата и расходы"), {}, false);
+    m_actions.add("actPrintSmeta", QStringLiteral("Смета"), QKeySequence(Qt::CTRL | Qt::Key_1), false);
+    m_actions.add("actPrintRaschet", QStringLiteral("Расчет стоимости"), QKeySequence(Qt::CTRL | Qt::Key_2), false);
+    m_actions.add("actPrintOplata", QStringLiteral("Оплата"), QKeySequence(Qt::CTRL | Qt::Key_3), false);
+    m_actions.add("actPrintRashod", QStringLiteral("Расходы"), QKeySequence(Qt::CTRL | Qt::Key_4), false);
+    m_actions.add("actPrintJournal", QStringLiteral("Журнал смет"), {}, false);
+    m_actions.add("actPrintRBrigada", QStringLiteral("Реестр по бригадам"), {}, false);
+    m_actions.add("actPrintRCustomer", QStringLiteral("Реестр по заказчикам"), {}, false);
+    m_actions.add("actPrintOplataRashod", QStringLiteral("Оплата и расходы"), {}, false);
 
-    command("actCatalog", QStringLiteral("Каталог"), QKeySequence(Qt::CTRL | Qt::Key_L), false)
+    m_actions.add("actCatalog", QStringLiteral("Каталог"), QKeySequence(Qt::CTRL | Qt::Key_L), false)
         ->setIcon(Icons::get(QStringLiteral("view-list-tree"), QStyle::SP_DirIcon));
-    command("actPayments", QStringLiteral("Оплаты"), QKeySequence(Qt::CTRL | Qt::Key_O), false)
+    m_actions.add("actPayments", QStringLiteral("Оплаты"), QKeySequence(Qt::CTRL | Qt::Key_O), false)
         ->setIcon(Icons::get(QStringLiteral("wallet-open"), QStyle::SP_DialogApplyButton));
-    command("actNewPayment", QStringLiteral("Новая оплата"), QKeySequence(Qt::ALT | Qt::Key_O), false);
-    command("actExpenses", QStringLiteral("Расходы"), QKeySequence(Qt::CTRL | Qt::Key_R), false)
+    m_actions.add("actNewPayment", QStringLiteral("Новая оплата"), QKeySequence(Qt::ALT | Qt::Key_O), false);
+    m_actions.add("actExpenses", QStringLiteral("Расходы"), QKeySequence(Qt::CTRL | Qt::Key_R), false)
         ->setIcon(Icons::get(QStringLiteral("wallet-closed"), QStyle::SP_DialogResetButton));
-    command("actNewExpense", QStringLiteral("Новый расход"), QKeySequence(Qt::ALT | Qt::Key_R), false);
-    command("actSearch", QStringLiteral("Поиск в сметах"), QKeySequence(Qt::CTRL | Qt::Key_F), false)
+    m_actions.add("actNewExpense", QStringLiteral("Новый расход"), QKeySequence(Qt::ALT | Qt::Key_R), false);
+    m_actions.add("actSearch", QStringLiteral("Поиск в сметах"), QKeySequence(Qt::CTRL | Qt::Key_F), false)
         ->setIcon(Icons::get(QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView));
 
-    QAction *settings = command("actSettings", QStringLiteral("Настройка"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    QAction *settings = m_actions.add("actSettings", QStringLiteral("Настройка"), QKeySequence(Qt::CTRL | Qt::Key_N));
     settings->setIcon(Icons::get(QStringLiteral("configure"), QStyle::SP_FileDialogDetailedView));
     connect(settings, &QAction::triggered, this, &TfMain::showSettings);
-    QAction *network = command("actNetwork", QStringLiteral("Параметры работы в сети"));
+    QAction *network = m_actions.add("actNetwork", QStringLiteral("Параметры работы в сети"));
     connect(network, &QAction::triggered, this, [this] {
         const RunSettings &run = m_context.run();
         ShowNetSettings(m_context.ini(), NetSettings{m_context.folders().databaseDir, run.refreshOn, run.periodRefresh});
     });
-    command("actBackup", QStringLiteral("Резервная копия базы данных"), QKeySequence(Qt::CTRL | Qt::Key_S), false);
-    command("actRestore", QStringLiteral("Восстановить базу данных"), {}, false);
-    command("actLoadOld", QStringLiteral("Загрузить базу данных 'Корвена 2006'"), {}, false);
-    command("actExportCatalog", QStringLiteral("Выгрузить справочники"), {}, false);
-    command("actImportCatalog", QStringLiteral("Загрузить справочники"), {}, false);
+    m_actions.add("actBackup", QStringLiteral("Резервная копия базы данных"), QKeySequence(Qt::CTRL | Qt::Key_S), false);
+    m_actions.add("actRestore", QStringLiteral("Восстановить базу данных"), {}, false);
+    m_actions.add("actLoadOld", QStringLiteral("Загрузить базу данных 'Корвена 2006'"), {}, false);
+    m_actions.add("actExportCatalog", QStringLiteral("Выгрузить справочники"), {}, false);
+    m_actions.add("actImportCatalog", QStringLiteral("Загрузить справочники"), {}, false);
 
-    QAction *help = command("actHelp", QStringLiteral("Вызвать справку"), Qt::Key_F1);
+    QAction *help = m_actions.add("actHelp", QStringLiteral("Вызвать справку"), Qt::Key_F1);
     help->setIcon(Icons::get(QStringLiteral("help-contents"), QStyle::SP_DialogHelpButton));
     connect(help, &QAction::triggered, this, [] { Help::showTopic(HelpTopic); });
-    QAction *about = command("actAbout", QStringLiteral("О программе.."));
+    QAction *about = m_actions.add("actAbout", QStringLiteral("О программе.."));
     connect(about, &QAction::triggered, this, [this] { TfAbout::showModal(this); });
 }
 
 void TfMain::buildMenus()
 {
-    const auto act = [this](const char *name) { return findChild<QAction *>(QLatin1String(name)); };
+    const CommandSet &act = m_actions;
 
     QMenu *actions = menuBar()->addMenu(QStringLiteral("Действия"));
-    actions->addActions({act("actCreate"), act("actCreateFromPreset"), act("actCopy"), act("actOpen"),
-                         act("actDelete"), act("actProperties")});
+    actions->addActions({act["actCreate"], act["actCreateFromPreset"], act["actCopy"], act["actOpen"],
+                         act["actDelete"], act["actProperties"]});
     actions->addSeparator();
-    actions->addActions({act("actRefresh"), act("actExport")});
+    actions->addActions({act["actRefresh"], act["actExport"]});
     actions->addSeparator();
-    actions->addAction(act("actClose"));
+    actions->addAction(act["actClose"]);
 
     m_printMenu = menuBar()->addMenu(QStringLiteral("Печать"));
     m_printMenu->setObjectName(QStringLiteral("mnuPrint"));
-    m_printMenu->addActions({act("actPrintSmeta"), act("actPrintRaschet"), act("actPrintOplata"), act("actPrintRashod")});
+    m_printMenu->addActions({act["actPrintSmeta"], act["actPrintRaschet"], act["actPrintOplata"], act["actPrintRashod"]});
     m_printMenu->addSeparator();
-    m_printMenu->addActions({act("actPrintJournal"), act("actPrintRBrigada"), act("actPrintRCustomer"),
-                             act("actPrintOplataRashod")});
+    m_printMenu->addActions({act["actPrintJournal"], act["actPrintRBrigada"], act["actPrintRCustomer"],
+                             act["actPrintOplataRashod"]});
 
     QMenu *tasks = menuBar()->addMenu(QStringLiteral("Задачи"));
-    tasks->addAction(act("actCatalog"));
+    tasks->addAction(act["actCatalog"]);
     tasks->addSeparator();
     m_paymentsMenu = tasks->addMenu(QStringLiteral("Оплаты"));
     m_paymentsMenu->setObjectName(QStringLiteral("mnuPayments"));
-    m_paymentsMenu->addActions({act("actPayments"), act("actNewPayment")});
+    m_paymentsMenu->addActions({act["actPayments"], act["actNewPayment"]});
     m_expensesMenu = tasks->addMenu(QStringLiteral("Расходы"));
     m_expensesMenu->setObjectName(QStringLiteral("mnuExpenses"));
-    m_expensesMenu->addActions({act("actExpenses"), act("actNewExpense")});
+    m_expensesMenu->addActions({act["actExpenses"], act["actNewExpense"]});
     tasks->addSeparator();
-    tasks->addAction(act("actSearch"));
+    tasks->addAction(act["actSearch"]);
 
     QMenu *service = menuBar()->addMenu(QStringLiteral("Сервис"));
-    service->addActions({act("actSettings"), act("actNetwork")});
+    service->addActions({act["actSettings"], act["actNetwork"]});
     service->addSeparator();
-    service->addActions({act("actBackup"), act("actRestore")});
+    service->addActions({act["actBackup"], act["actRestore"]});
     service->addSeparator();
-    service->addAction(act("actLoadOld"));
+    service->addAction(act["actLoadOld"]);
     QMenu *exchange = service->addMenu(QStringLiteral("Обмен данных"));
     exchange->setObjectName(QStringLiteral("mnuExchange"));
-    exchange->addActions({act("actExportCatalog"), act("actImportCatalog")});
+    exchange->addActions({act["actExportCatalog"], act["actImportCatalog"]});
     exchange->menuAction()->setVisible(false);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("Помощь"));
-    help->addAction(act("actHelp"));
+    help->addAction(act["actHelp"]);
     help->addSeparator();
-    help->addAction(act("actAbout"));
+    help->addAction(act["actAbout"]);
 }
 
 void TfMain::buildToolBar()
 {
-    const auto act = [this](const char *name) { return findChild<QAction *>(QLatin1String(name)); };
+    const CommandSet &act = m_actions;
     m_toolBar = new QToolBar(QStringLiteral("Команды"), this);
     m_toolBar->setObjectName(QStringLiteral("barMain"));
     m_toolBar->setMovable(false);
@@ -229,22 +202,22 @@ void TfMain::buildToolBar()
     m_toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
     addToolBar(Qt::LeftToolBarArea, m_toolBar);
 
-    m_toolBar->addAction(act("actCreate"));
-    m_toolBar->addAction(act("actOpen"));
-    m_toolBar->addAction(act("actDelete"));
+    m_toolBar->addAction(act["actCreate"]);
+    m_toolBar->addAction(act["actOpen"]);
+    m_toolBar->addAction(act["actDelete"]);
     auto *print = new QToolButton(m_toolBar);
     print->setObjectName(QStringLiteral("btnPrint"));
-    print->setDefaultAction(act("actPrint"));
+    print->setDefaultAction(act["actPrint"]);
     print->setMenu(m_printMenu);
     print->setPopupMode(QToolButton::InstantPopup);
     m_toolBar->addWidget(print);
-    m_toolBar->addAction(act("actCatalog"));
-    m_toolBar->addAction(act("actPayments"));
-    m_toolBar->addAction(act("actExpenses"));
+    m_toolBar->addAction(act["actCatalog"]);
+    m_toolBar->addAction(act["actPayments"]);
+    m_toolBar->addAction(act["actExpenses"]);
     auto *spacer = new QWidget(m_toolBar);
     spacer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     m_toolBar->addWidget(spacer);
-    m_toolBar->addAction(act("actClose"));
+    m_toolBar->addAction(act["actClose"]);
 }
 
 void TfMain::buildList()
@@ -291,18 +264,18 @@ void TfMain::buildList()
     connect(m_header, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { showColumnChooser(m_header->mapToGlobal(pos)); });
     connect(m_list, &QTableView::doubleClicked, this, [this] {
-        QAction *open = findChild<QAction *>(QStringLiteral("actOpen"));
+        QAction *open = m_actions["actOpen"];
         if (open->isEnabled())
             open->trigger();
     });
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        const auto act = [this](const char *name) { return findChild<QAction *>(QLatin1String(name)); };
+        const CommandSet &act = m_actions;
         QMenu menu(this);
-        menu.addActions({act("actCreate"), act("actCreateFromPreset"), act("actCopy"), act("actOpen"), act("actDelete")});
+        menu.addActions({act["actCreate"], act["actCreateFromPreset"], act["actCopy"], act["actOpen"], act["actDelete"]});
         menu.addSeparator();
-        menu.addActions({act("actPayments"), act("actExpenses")});
+        menu.addActions({act["actPayments"], act["actExpenses"]});
         menu.addSeparator();
-        menu.addAction(act("actExport"));
+        menu.addAction(act["actExport"]);
         menu.exec(m_list->viewport()->mapToGlobal(pos));
     });
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TfMain::updateCommands);
@@ -458,7 +431,7 @@ void TfMain::showEvent(QShowEvent *event)
 
 void TfMain::openList()
 {
-    runCommand([this] {
+    runReporting([this] {
         m_model->setRows(Journal::load(m_context.db()));
         if (m_proxy->rowCount() > 0)
             setCurrentId(m_proxy->idAt(m_proxy->rowCount() - 1));
@@ -513,7 +486,7 @@ void TfMain::refreshList()
 void TfMain::refreshListAt(int id)
 {
     setUpdatesEnabled(false);
-    runCommand([this, id] {
+    runReporting([this, id] {
         m_model->setRows(Journal::load(m_context.db()));
         setCurrentId(id);
     });
@@ -537,7 +510,7 @@ QPoint TfMain::centre() const
 
 void TfMain::createEstimate()
 {
-    runCommand([this] {
+    runReporting([this] {
         int key = 0;
         const QPoint at = centre();
         if (ShowEditTitle(m_context.db(), 0, at.x(), at.y(), key, m_context.run().valutaDefault) != 1)
@@ -552,7 +525,7 @@ void TfMain::copyEstimate()
     const int source = currentId();
     if (source == 0)
         return;
-    runCommand([this, source] {
+    runReporting([this, source] {
         int key = 0;
         const QPoint at = Placement::besideCentreOf(this);
         if (ShowEditTitle(m_context.db(), 0, at.x(), at.y(), key, m_context.run().valutaDefault) != 1)
@@ -587,7 +560,7 @@ void TfMain::editProperties()
     const int id = currentId();
     if (id == 0)
         return;
-    runCommand([this, id] {
+    runReporting([this, id] {
         int key = id;
         const QPoint at = centre();
         if (ShowEditTitle(m_context.db(), 1, at.x(), at.y(), key, m_context.run().valutaDefault) == 1)
@@ -632,10 +605,7 @@ bool TfMain::expenseTask() const
 void TfMain::updateCommands()
 {
     const bool hasRows = m_proxy->rowCount() > 0 && m_list->currentIndex().isValid();
-    const auto enable = [this](const char *name, bool on) {
-        QAction *action = findChild<QAction *>(QLatin1String(name));
-        action->setEnabled(on && !m_unwired.contains(action));
-    };
+    const auto enable = [this](const char *name, bool on) { m_actions.enable(name, on); };
     for (const char *name : {"actOpen", "actCopy", "actDelete", "actProperties", "actExport", "actPrint",
                              "actPrintSmeta", "actPrintRaschet", "actPrintJournal", "actPrintRBrigada",
                              "actPrintRCustomer"})
@@ -656,16 +626,16 @@ void TfMain::updateCommands()
 
 void TfMain::refreshWorks()
 {
-    const auto act = [this](const char *name) { return findChild<QAction *>(QLatin1String(name)); };
+    const CommandSet &act = m_actions;
     const bool expenses = expenseTask();
-    act("actExpenses")->setVisible(expenses);
+    act["actExpenses"]->setVisible(expenses);
     m_expensesMenu->menuAction()->setVisible(expenses);
-    act("actPrintRashod")->setVisible(expenses);
+    act["actPrintRashod"]->setVisible(expenses);
     const bool payments = paymentTask();
-    act("actPayments")->setVisible(payments);
+    act["actPayments"]->setVisible(payments);
     m_paymentsMenu->menuAction()->setVisible(payments);
-    act("actPrintOplata")->setVisible(payments);
-    act("actPrintOplataRashod")->setVisible(payments || expenses);
+    act["actPrintOplata"]->setVisible(payments);
+    act["actPrintOplataRashod"]->setVisible(payments || expenses);
     m_list->setColumnHidden(JournalModel::ColRashod, !expenses);
     m_list->setColumnHidden(JournalModel::ColOplata, !payments);
     updateCommands();

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "common/commandset.h"
+
 #include <QMainWindow>
-#include <QSet>
 
 class AppContext;
 class FilterHeader;
@@ -63,7 +64,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    QAction *command(const char *name, const QString &caption, const QKeySequence &key = {}, bool wired = true);
     void buildCommands();
     void buildMenus();
     void buildToolBar();
@@ -105,7 +105,6 @@ private:
     QCheckBox *m_chShowCaptions = nullptr;
     QCheckBox *m_chSaveDB = nullptr;
     QTimer *m_refreshTimer;
-    // Commands whose windows are not part of the program yet: shown, never enabled.
-    QSet<QAction *> m_unwired;
+    CommandSet m_actions;
     bool m_listOpened = false;
 };
