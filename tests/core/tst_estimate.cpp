@@ -160,13 +160,13 @@ private slots:
         QCOMPARE(s.line(1).price, std::optional<Money>(m("361.2")));
         QCOMPARE(s.line(work).koefOut, m("1.2"));
         const auto shown = [&s](int id, int column) { return s.model.indexOf(id, column).data().toString(); };
-        QCOMPARE(shown(work, EstimateModel::ColPriceK), QStringLiteral("180.60"));
-        QCOMPARE(shown(work, EstimateModel::ColSumma), QStringLiteral("361.20"));
-        QCOMPARE(shown(work, EstimateModel::ColKol), QStringLiteral("2"));
-        QCOMPARE(shown(work, EstimateModel::ColKoefValue), QString());
-        QCOMPARE(shown(section, EstimateModel::ColSumma), QStringLiteral("361.20"));
-        QCOMPARE(shown(section, EstimateModel::ColKoefValue), QStringLiteral("1.2"));
-        QCOMPARE(shown(section, EstimateModel::ColPriceK), QString());
+        QCOMPARE(shown(work, LineColumns::PriceK), QStringLiteral("180.60"));
+        QCOMPARE(shown(work, LineColumns::Summa), QStringLiteral("361.20"));
+        QCOMPARE(shown(work, LineColumns::Kol), QStringLiteral("2"));
+        QCOMPARE(shown(work, LineColumns::KoefValue), QString());
+        QCOMPARE(shown(section, LineColumns::Summa), QStringLiteral("361.20"));
+        QCOMPARE(shown(section, LineColumns::KoefValue), QStringLiteral("1.2"));
+        QCOMPARE(shown(section, LineColumns::PriceK), QString());
 
         s.commands->setDiscount(m("10"));
         QCOMPARE(s.commands->totalAfterDiscount(), m("325.08"));
@@ -225,7 +225,7 @@ private slots:
         s.commands->editSection(walls, QStringLiteral("Стены и перегородки"));
         QCOMPARE(s.line(walls).name, QStringLiteral("Стены и перегородки"));
         s.commands->editWork(second, {QStringLiteral("Раствор"), QStringLiteral("м3"), m("0"), m("3000")});
-        QCOMPARE(s.model.indexOf(second, EstimateModel::ColSumma).data().toString(), QStringLiteral("0.00"));
+        QCOMPARE(s.model.indexOf(second, LineColumns::Summa).data().toString(), QStringLiteral("0.00"));
         checkInvariants(s);
     }
 

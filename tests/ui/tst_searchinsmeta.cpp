@@ -52,7 +52,7 @@ QStringList shownNames(const QTableView *list)
 {
     QStringList names;
     for (int row = 0; row < list->model()->rowCount(); ++row)
-        names.append(list->model()->index(row, SearchInSmetaModel::ColName).data().toString());
+        names.append(list->model()->index(row, LineColumns::Name).data().toString());
     return names;
 }
 
@@ -334,13 +334,13 @@ private slots:
         QStringList cells;
         for (int column = 0; column < model.columnCount(); ++column)
             headers.append(model.headerData(column, Qt::Horizontal).toString());
-        for (int column = SearchInSmetaModel::ColKol; column <= SearchInSmetaModel::ColSumma; ++column)
+        for (int column = LineColumns::Kol; column <= LineColumns::Summa; ++column)
             cells.append(model.index(0, column).data().toString());
         QCOMPARE(headers, QStringList({QStringLiteral("Название"), QStringLiteral("Ед.изм"), QStringLiteral("Кол-во"),
                                        QStringLiteral("Стоимость"), QStringLiteral("Коэф"), QStringLiteral("Итого")}));
-        QCOMPARE(model.index(0, SearchInSmetaModel::ColEdIzm).data().toString(), QStringLiteral("м2"));
+        QCOMPARE(model.index(0, LineColumns::EdIzm).data().toString(), QStringLiteral("м2"));
         QCOMPARE(cells, shown);
-        QVERIFY(model.index(0, SearchInSmetaModel::ColSumma).data(Qt::TextAlignmentRole).value<Qt::Alignment>()
+        QVERIFY(model.index(0, LineColumns::Summa).data(Qt::TextAlignmentRole).value<Qt::Alignment>()
                 & Qt::AlignRight);
     }
 };

@@ -139,9 +139,9 @@ private slots:
         QCOMPARE(e.line(work).parentD, section);
         const QAbstractItemModel *model = w.contentPane()->model();
         const QModelIndex index = w.contentPane()->currentIndex();
-        QCOMPARE(model->index(index.row(), EstimateModel::ColPriceK, index.parent()).data().toString(),
+        QCOMPARE(model->index(index.row(), LineColumns::PriceK, index.parent()).data().toString(),
                  QStringLiteral("180.60"));
-        QCOMPARE(model->index(index.row(), EstimateModel::ColSumma, index.parent()).data().toString(),
+        QCOMPARE(model->index(index.row(), LineColumns::Summa, index.parent()).data().toString(),
                  QStringLiteral("361.20"));
         QCOMPARE(w.totalText(), QStringLiteral("361.20 р."));
 

@@ -219,7 +219,7 @@ void EstimateModel::updateLine(const ContentLine &line)
             endMoveRows();
         }
     }
-    emit dataChanged(indexOfNode(n, 0), indexOfNode(n, ColumnCount - 1));
+    emit dataChanged(indexOfNode(n, 0), indexOfNode(n, LineColumns::Count - 1));
 }
 
 void EstimateModel::updateLines(const QList<ContentLine> &lines)
@@ -260,7 +260,7 @@ void EstimateModel::shiftOrdersAfter(int order, int by)
 QModelIndex EstimateModel::index(int row, int column, const QModelIndex &parent) const
 {
     const Node *p = nodeOf(parent);
-    if (row < 0 || column < 0 || column >= ColumnCount || static_cast<size_t>(row) >= p->children.size())
+    if (row < 0 || column < 0 || column >= LineColumns::Count || static_cast<size_t>(row) >= p->children.size())
         return {};
     return createIndex(row, column, p->children[static_cast<size_t>(row)]);
 }
@@ -281,7 +281,7 @@ int EstimateModel::rowCount(const QModelIndex &parent) const
 
 int EstimateModel::columnCount(const QModelIndex &) const
 {
-    return ColumnCount;
+    return LineColumns::Count;
 }
 
 QVariant EstimateModel::data(const QModelIndex &index, int role) const

@@ -18,15 +18,6 @@ class EstimateModel : public QAbstractItemModel
     Q_OBJECT
 
 public:
-    enum Column {
-        ColName = LineColumns::Name,
-        ColEdIzm = LineColumns::EdIzm,
-        ColKol = LineColumns::Kol,
-        ColPriceK = LineColumns::PriceK,
-        ColKoefValue = LineColumns::KoefValue,
-        ColSumma = LineColumns::Summa,
-        ColumnCount = LineColumns::Count
-    };
     static constexpr int IdRole = Qt::UserRole;
     static constexpr int TipRole = Qt::UserRole + 1;
 

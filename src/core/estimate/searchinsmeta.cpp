@@ -32,7 +32,7 @@ int SearchInSmetaModel::rowCount(const QModelIndex &parent) const
 
 int SearchInSmetaModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : ColumnCount;
+    return parent.isValid() ? 0 : LineColumns::Count;
 }
 
 QVariant SearchInSmetaModel::data(const QModelIndex &index, int role) const

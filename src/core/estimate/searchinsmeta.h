@@ -19,15 +19,6 @@ class SearchInSmetaModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    enum Column {
-        ColName = LineColumns::Name,
-        ColEdIzm = LineColumns::EdIzm,
-        ColKol = LineColumns::Kol,
-        ColPrice = LineColumns::PriceK,
-        ColKoef = LineColumns::KoefValue,
-        ColSumma = LineColumns::Summa,
-        ColumnCount = LineColumns::Count
-    };
 
     explicit SearchInSmetaModel(QList<ContentLine> lines, QObject *parent = nullptr);
 

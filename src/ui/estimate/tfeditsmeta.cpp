@@ -62,7 +62,7 @@ protected:
     }
     bool filterAcceptsColumn(int sourceColumn, const QModelIndex &) const override
     {
-        return sourceColumn == EstimateModel::ColName;
+        return sourceColumn == LineColumns::Name;
     }
     QVariant data(const QModelIndex &index, int role) const override
     {
@@ -86,9 +86,9 @@ struct ColumnSetting
     int width;
 };
 const ColumnSetting ContentColumns[] = {
-    {EstimateModel::ColName, "colNameWidth", 320},    {EstimateModel::ColEdIzm, "colEdIzmWidth", 52},
-    {EstimateModel::ColKol, "colKolWidth", 52},       {EstimateModel::ColPriceK, "colPriceKWidth", 67},
-    {EstimateModel::ColKoefValue, "colKoefWidth", 40}, {EstimateModel::ColSumma, "colSummaWidth", 72},
+    {LineColumns::Name, "colNameWidth", 320},    {LineColumns::EdIzm, "colEdIzmWidth", 52},
+    {LineColumns::Kol, "colKolWidth", 52},       {LineColumns::PriceK, "colPriceKWidth", 67},
+    {LineColumns::KoefValue, "colKoefWidth", 40}, {LineColumns::Summa, "colSummaWidth", 72},
 };
 
 QTreeView *makeTree(QWidget *parent, const char *name)

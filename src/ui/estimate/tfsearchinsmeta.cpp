@@ -19,16 +19,16 @@ TfSearchInSmeta::TfSearchInSmeta(QList<ContentLine> lines, QWidget *parent)
 }
 
 TfSearchInSmeta::TfSearchInSmeta(SearchInSmetaModel *model, QWidget *parent)
-    : SearchListDialog(model, SearchInSmetaModel::ColName, HelpTopic, parent), m_model(model)
+    : SearchListDialog(model, LineColumns::Name, HelpTopic, parent), m_model(model)
 {
     setObjectName(QStringLiteral("TfSearchInSmeta"));
     setWindowTitle(QStringLiteral("Поиск в смете"));
     setMinimumSize(300, 200);
-    list()->setColumnWidth(SearchInSmetaModel::ColEdIzm, 60);
-    list()->setColumnWidth(SearchInSmetaModel::ColKol, 80);
-    list()->setColumnWidth(SearchInSmetaModel::ColPrice, 100);
-    list()->setColumnWidth(SearchInSmetaModel::ColKoef, 50);
-    list()->setColumnWidth(SearchInSmetaModel::ColSumma, 100);
+    list()->setColumnWidth(LineColumns::EdIzm, 60);
+    list()->setColumnWidth(LineColumns::Kol, 80);
+    list()->setColumnWidth(LineColumns::PriceK, 100);
+    list()->setColumnWidth(LineColumns::KoefValue, 50);
+    list()->setColumnWidth(LineColumns::Summa, 100);
     resize(720, 420);
 }
 
