@@ -37,7 +37,17 @@ private:
     std::unique_ptr<Database> m_db;
 };
 
-class QWidget;
+#include <QWidget>
+
+// A child widget by its object name; a missing one ends the test program at once.
+template<typename T>
+T *child(QWidget *parent, const char *name)
+{
+    T *found = parent->findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no child %s", name);
+    return found;
+}
 
 // Types text into a widget one character at a time (Cyrillic included).
 void typeText(QWidget *widget, const QString &text);

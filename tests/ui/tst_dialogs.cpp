@@ -17,19 +17,6 @@
 #include <QTableView>
 #include <QTest>
 
-namespace {
-
-template<typename T>
-T *child(QWidget *parent, const char *name)
-{
-    T *found = parent->findChild<T *>(QLatin1String(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
-}
-
-} // namespace
-
 class TestDialogs : public QObject
 {
     Q_OBJECT

@@ -17,15 +17,6 @@
 
 namespace {
 
-template<typename T>
-T *child(QWidget *parent, const char *name)
-{
-    T *found = parent->findChild<T *>(QLatin1String(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
-}
-
 // A stored line of estimate 1, as the pick lists read them.
 void addLine(TestDatabase &t, int id, const QString &name, int tip, const QString &edIzm = QString())
 {

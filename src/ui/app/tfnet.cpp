@@ -52,25 +52,13 @@ TfNet::TfNet(IniFile &ini, const NetSettings &current, QWidget *parent)
     m_period->setEnabled(current.refresh);
     connect(m_refresh, &QCheckBox::toggled, m_period, &QWidget::setEnabled);
 
-    auto *saveButton = new QPushButton(QStringLiteral("Записать"), this);
-    saveButton->setObjectName(QStringLiteral("btnSave"));
-    saveButton->setToolTip(QStringLiteral("Сохранить изменения (F10)"));
-    saveButton->setAutoDefault(false);
-    connect(saveButton, &QPushButton::clicked, this, &TfNet::confirm);
-    auto *cancelButton = new QPushButton(QStringLiteral("Отмена"), this);
-    cancelButton->setObjectName(QStringLiteral("btnCancel"));
-    cancelButton->setToolTip(QStringLiteral("Отказаться от изменений (Esc)"));
-    cancelButton->setAutoDefault(false);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-
     auto *refreshRow = new QHBoxLayout;
     refreshRow->addWidget(m_refresh);
     refreshRow->addWidget(m_period);
     refreshRow->addStretch();
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(saveButton);
-    buttons->addWidget(cancelButton);
+    QHBoxLayout *buttons =
+        buttonRow({}, {confirmButton("btnSave", QStringLiteral("Записать"), QStringLiteral("Сохранить изменения (F10)")),
+                       cancelButton("btnCancel", QStringLiteral("Отказаться от изменений (Esc)"))});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(pathLabel);

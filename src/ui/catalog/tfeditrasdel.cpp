@@ -69,20 +69,9 @@ TfEditRasdel::TfEditRasdel(Database &db, Mode mode, int tip, const QString &name
     form->addRow(QStringLiteral("Название"), m_name);
     form->addRow(QStringLiteral("Содержит"), m_content);
 
-    auto *save = new QPushButton(QStringLiteral("Записать"), this);
-    save->setObjectName(QStringLiteral("actAdd"));
-    save->setToolTip(QStringLiteral("Сохранить изменения"));
-    connect(save, &QPushButton::clicked, this, &TfEditRasdel::confirm);
-    auto *cancel = new QPushButton(QStringLiteral("Отмена"), this);
-    cancel->setObjectName(QStringLiteral("actCancel"));
-    cancel->setToolTip(QStringLiteral("Отказаться от ввода"));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *button : {save, cancel}) {
-        button->setAutoDefault(false);
-        buttons->addWidget(button);
-    }
-    buttons->addStretch();
+    QHBoxLayout *buttons =
+        buttonRow({confirmButton("actAdd", QStringLiteral("Записать"), QStringLiteral("Сохранить изменения")),
+                   cancelButton("actCancel", QStringLiteral("Отказаться от ввода"))});
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);

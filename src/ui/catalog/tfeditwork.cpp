@@ -57,20 +57,9 @@ TfEditWork::TfEditWork(Database &db, Mode mode, Money price, Money kol, const QS
     form->addRow(QStringLiteral("Стоимость"), m_price);
     form->addRow(QStringLiteral("Итого:"), m_total);
 
-    auto *save = new QPushButton(QStringLiteral("Записать"), this);
-    save->setObjectName(QStringLiteral("actAdd"));
-    save->setToolTip(QStringLiteral("Сохранить изменения"));
-    connect(save, &QPushButton::clicked, this, &TfEditWork::confirm);
-    auto *cancel = new QPushButton(QStringLiteral("Отмена"), this);
-    cancel->setObjectName(QStringLiteral("actCancel"));
-    cancel->setToolTip(QStringLiteral("Отказаться от ввода"));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *button : {save, cancel}) {
-        button->setAutoDefault(false);
-        buttons->addWidget(button);
-    }
-    buttons->addStretch();
+    QHBoxLayout *buttons =
+        buttonRow({confirmButton("actAdd", QStringLiteral("Записать"), QStringLiteral("Сохранить изменения")),
+                   cancelButton("actCancel", QStringLiteral("Отказаться от ввода"))});
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);

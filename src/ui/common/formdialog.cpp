@@ -2,7 +2,9 @@
 
 #include "help.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPushButton>
 
 FormDialog::FormDialog(QWidget *parent, int helpTopic)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_helpTopic(helpTopic)
@@ -31,4 +33,38 @@ void FormDialog::keyPressEvent(QKeyEvent *event)
         break;
     }
     QDialog::keyPressEvent(event);
+}
+
+QPushButton *FormDialog::button(const char *name, const QString &caption, const QString &hint)
+{
+    auto *result = new QPushButton(caption, this);
+    result->setObjectName(QLatin1String(name));
+    result->setToolTip(hint);
+    result->setAutoDefault(false);
+    return result;
+}
+
+QPushButton *FormDialog::confirmButton(const char *name, const QString &caption, const QString &hint)
+{
+    QPushButton *result = button(name, caption, hint);
+    connect(result, &QPushButton::clicked, this, &FormDialog::confirm);
+    return result;
+}
+
+QPushButton *FormDialog::cancelButton(const char *name, const QString &hint)
+{
+    QPushButton *result = button(name, QStringLiteral("Отмена"), hint);
+    connect(result, &QPushButton::clicked, this, &QDialog::reject);
+    return result;
+}
+
+QHBoxLayout *FormDialog::buttonRow(const QList<QPushButton *> &left, const QList<QPushButton *> &right)
+{
+    auto *row = new QHBoxLayout;
+    for (QPushButton *b : left)
+        row->addWidget(b);
+    row->addStretch();
+    for (QPushButton *b : right)
+        row->addWidget(b);
+    return row;
 }

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
+
+class QHBoxLayout;
+class QPushButton;
 
 // The keys shared by the program's dialogs: F10 confirms, Esc cancels, Enter moves to the next
 // field and in the last field confirms, F1 opens the dialog's help topic.
@@ -15,6 +19,13 @@ public:
     virtual void confirm() = 0;
 
 protected:
+    // The buttons of the bottom row. Enter never presses them by itself: the keys above decide.
+    QPushButton *confirmButton(const char *name, const QString &caption, const QString &hint);
+    QPushButton *cancelButton(const char *name, const QString &hint);
+    QPushButton *button(const char *name, const QString &caption, const QString &hint);
+    // The bottom row: buttons at the left, and at the right after a stretch.
+    static QHBoxLayout *buttonRow(const QList<QPushButton *> &left, const QList<QPushButton *> &right = {});
+
     // Enter in this field confirms instead of moving on.
     void setLastField(QWidget *field) { m_lastField = field; }
     void keyPressEvent(QKeyEvent *event) override;

@@ -47,24 +47,15 @@ TfEdKoef::TfEdKoef(EstimateCommands &commands, Mode mode, const QString &lineNam
     note->setObjectName(QStringLiteral("lblNote"));
     note->setWordWrap(true);
 
-    auto *save = new QPushButton(mode == New ? QStringLiteral("Записать") : QStringLiteral("Изменить"), this);
-    save->setObjectName(QStringLiteral("btnSave"));
-    save->setToolTip(mode == New ? QStringLiteral("Сохранить изменения") : QStringLiteral("Изменить запись"));
-    connect(save, &QPushButton::clicked, this, &TfEdKoef::confirm);
-    auto *cancel = new QPushButton(QStringLiteral("Отмена"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    cancel->setToolTip(QStringLiteral("Отказаться от ввода"));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    for (QPushButton *button : {save, cancel})
-        button->setAutoDefault(false);
+    QPushButton *save =
+        mode == New ? confirmButton("btnSave", QStringLiteral("Записать"), QStringLiteral("Сохранить изменения"))
+                    : confirmButton("btnSave", QStringLiteral("Изменить"), QStringLiteral("Изменить запись"));
+    QPushButton *cancel = cancelButton("btnCancel", QStringLiteral("Отказаться от ввода"));
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Название"), m_name);
     form->addRow(QStringLiteral("Значение"), m_value);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(cancel);
+    QHBoxLayout *buttons = buttonRow({}, {save, cancel});
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(note);

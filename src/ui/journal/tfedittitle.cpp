@@ -64,25 +64,13 @@ TfEditTitle::TfEditTitle(Database &db, Mode mode, int key, int valutaDefault, QW
     form->addRow(QStringLiteral("Бригада"), m_brigade = addTextBox("edBrigade", m_header.brigade, PickList::Brigades));
     setLastField(m_brigade);
 
-    auto *save = new QPushButton(isNew ? QStringLiteral("Создать") : QStringLiteral("Записать"), this);
-    save->setObjectName(QStringLiteral("btnSave"));
-    save->setToolTip(isNew ? QStringLiteral("Создать смету (F10)") : QStringLiteral("Сохранить изменения (F10)"));
-    connect(save, &QPushButton::clicked, this, &TfEditTitle::confirm);
-    auto *cancel = new QPushButton(QStringLiteral("Отмена"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    cancel->setToolTip(QStringLiteral("Отказаться от изменений (Esc)"));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *help = new QPushButton(QStringLiteral("Справка"), this);
-    help->setObjectName(QStringLiteral("btnHelp"));
-    help->setToolTip(QStringLiteral("Вызвать справку (F1)"));
+    QPushButton *save =
+        isNew ? confirmButton("btnSave", QStringLiteral("Создать"), QStringLiteral("Создать смету (F10)"))
+              : confirmButton("btnSave", QStringLiteral("Записать"), QStringLiteral("Сохранить изменения (F10)"));
+    QPushButton *help = button("btnHelp", QStringLiteral("Справка"), QStringLiteral("Вызвать справку (F1)"));
     connect(help, &QPushButton::clicked, this, [] { Help::showTopic(HelpTopic); });
-    for (QPushButton *button : {save, cancel, help})
-        button->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(save);
-    buttons->addWidget(cancel);
-    buttons->addStretch();
-    buttons->addWidget(help);
+    QHBoxLayout *buttons =
+        buttonRow({save, cancelButton("btnCancel", QStringLiteral("Отказаться от изменений (Esc)"))}, {help});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(heading);
