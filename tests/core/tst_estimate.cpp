@@ -305,6 +305,13 @@ private slots:
         QCOMPARE(keys.size(), 5);  // every coefficient key of the estimate distinct
         QCOMPARE(secondRows.first().name, QStringLiteral("Высота"));
         checkInvariants(s);
+
+        // Pasting one clipboard many times takes the next keys each time: they never run away.
+        for (int i = 0; i < 40; ++i)
+            s.commands->paste(anchor);
+        QCOMPARE(s.t.db().scalar(QStringLiteral("select max(Id) from BKoef")).toInt(), 5 + 2 * 40);
+        QCOMPARE(s.t.db().scalar(QStringLiteral("select count(distinct Id) from BKoef")).toInt(), 5 + 2 * 40);
+        checkInvariants(s);
     }
 
     void movesAtTheEndsIssueNoStatement()

@@ -330,12 +330,11 @@ int EstimateCommands::paste(int currentId)
     m_db.exec(QStringLiteral("update BContent set IdOrder = IdOrder + 2 where (IdSmeta = ?) and (IdOrder > ?)"),
               {m_smetaId, current.idOrder});
     insertRow(work);
-    // The copies of the coefficients: the keys of the clipboard's rows moved past every key of
-    // the estimate, so a second paste of the same clipboard moves them on again.
-    const int base = Keys::nextKoefId(m_db, m_smetaId);
-    QList<KoefRow> pasted = m_clipboard.koefRows;
-    for (KoefRow &row : pasted) {
-        row.id += base;
+    // The copies of the coefficients take the next free keys of the estimate, one after another,
+    // in the order of the copied ones.
+    int key = Keys::nextKoefId(m_db, m_smetaId);
+    for (KoefRow row : m_clipboard.koefRows) {
+        row.id = key++;
         row.idSmeta = m_smetaId;
         row.idRec = work.id;
         insertKoefRow(m_db, row);
@@ -343,7 +342,6 @@ int EstimateCommands::paste(int currentId)
     const QList<ContentLine> ancestors = passUp(work.parentD, work.contribution(), Money());
     writePrices(ancestors);
     transaction.commit();
-    m_clipboard.koefRows = pasted;
     m_model.shiftOrdersAfter(current.idOrder, 2);
     m_model.insertLine(work);
     showPrices(ancestors);
