@@ -24,7 +24,7 @@
 namespace {
 
 // Changes whenever the generated data changes, so an old cached database is rebuilt.
-const auto GeneratorVersion = u"journal-3";
+const auto GeneratorVersion = u"journal-4";
 const auto StampKey = u"bench_data";
 
 constexpr std::uint64_t Seed = 20090301;

@@ -30,7 +30,7 @@
 namespace {
 
 // Changes whenever the generated data changes, so an old cached database is rebuilt.
-const auto GeneratorVersion = u"editor-1";
+const auto GeneratorVersion = u"editor-2";
 const auto StampKey = u"bench_data";
 
 constexpr std::uint64_t Seed = 20090310;

@@ -40,6 +40,8 @@ QStringList createStatements(const Dialect &d)
         QStringLiteral("CREATE INDEX Oplata_Sums ON Oplata (KodDoc, Summa)"),
         QStringLiteral("CREATE INDEX Rashod_Sums ON Rashod (KodDoc, Summa)"),
         QStringLiteral("CREATE INDEX BKoef_Line ON BKoef (IdSmeta, IdRec)"),
+        // A coefficient of a section rewrites the KoefOut of its children by their parent.
+        QStringLiteral("CREATE INDEX BContent_Parent ON BContent (IdSmeta, ParentD)"),
         QStringLiteral("CREATE INDEX Catalog_Parent ON Catalog (ParentD)"),
         QStringLiteral("CREATE INDEX BSmeta_Date ON BSmeta (DateD, Nn)"),
         QStringLiteral("CREATE TABLE meta (Name %1 NOT NULL, Value %2, PRIMARY KEY (Name))").arg(text(50), text(255)),
