@@ -50,7 +50,7 @@ QString databaseFile()
 QStringList journalQueries()
 {
     return {
-        QStringLiteral("select IdSmeta, sum(Price*Koef) as Summa from BContent where Tip = 1 group by IdSmeta"),
+        QStringLiteral("select IdSmeta, Price, Koef from BContent where Tip = 1"),
         QStringLiteral("select KodDoc, sum(Summa) as Summa from Oplata group by KodDoc"),
         QStringLiteral("select KodDoc, sum(Summa) as Summa from Rashod group by KodDoc"),
         QStringLiteral("select %1 from BSmeta order by DateD, Nn").arg(EstimateHeaders::columns()),

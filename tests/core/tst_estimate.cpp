@@ -2,11 +2,14 @@
 #include "estimate/coefficients.h"
 #include "estimate/estimatecommands.h"
 #include "estimate/estimatemodel.h"
+#include "journal/journal.h"
 #include "storage/keys.h"
+#include "storage/storeerror.h"
 #include "testsupport.h"
 
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>
+#include <QSortFilterProxyModel>
 #include <QSqlRecord>
 #include <QTest>
 
@@ -38,10 +41,7 @@ struct Session
 
     int addKoef(int lineId, const char *name, const char *value)
     {
-        const int id = commands->nextKoefId();
-        if (!commands->saveCoefficient(KoefRow{id, smetaId, lineId, QString::fromUtf8(name), m(value)}))
-            return 0;
-        return id;
+        return commands->saveCoefficient(KoefRow{0, smetaId, lineId, QString::fromUtf8(name), m(value)});
     }
     const ContentLine &line(int id) const { return *model.line(id); }
     int changes() { return t.db().scalar(QStringLiteral("select total_changes()")).toInt(); }
@@ -111,6 +111,16 @@ void checkInvariants(Session &s)
         QCOMPARE(line.koef, Coefficients::product(koefByLine.value(line.id)));
 }
 
+// The root and the sections, as the editor's section pane shows them.
+class SectionsOnly : public QSortFilterProxyModel
+{
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &parent) const override
+    {
+        return sourceModel()->index(row, 0, parent).data(EstimateModel::TipRole).toInt() != LineKind::Work;
+    }
+};
+
 } // namespace
 
 class TestEstimate : public QObject
@@ -174,7 +184,7 @@ private slots:
                  QStringLiteral("325.08 р."));
         QCOMPARE(Calculation::discountCaption(s.commands->header().skidka), QStringLiteral("Скидка: 10%"));
         // The journal reads the same total.
-        QCOMPARE(s.t.db().scalar(QStringLiteral("select Skidka from BSmeta where Id = ?"), {s.smetaId}).toInt(), 10);
+        QCOMPARE(Journal::load(s.t.db()).first().sumSmeta, m("325.08"));
     }
 
     void captions_data()
@@ -373,16 +383,68 @@ private slots:
                                              {QStringLiteral("Работа"), QString(), m("1"), m("10")});
         const int small = s.addKoef(work, "Малый", "0.0001");
         QVERIFY(small);
-        const int before = s.changes();
-        QCOMPARE(s.addKoef(work, "Половина", "0.5"), 0);  // 0.00005 rounds to 0
-        QCOMPARE(s.changes(), before);
+        QCOMPARE(s.addKoef(work, "Половина", "0.5"), 0);  // 0.00005 rounds to 0: nothing stays written
         QCOMPARE(s.commands->coefficients(work).size(), 1);
+        QCOMPARE(s.line(work).koef, m("0.0001"));
         QVERIFY(s.addKoef(work, "Три", "3"));
         QVERIFY(s.addKoef(work, "Половина", "0.5"));  // 0.0003 × 0.5 = 0.00015 → 0.0002
         // Without the 3 the product would be 0 again: that removal is refused too.
         const int three = s.commands->coefficients(work).at(1).id;
         QVERIFY(!s.commands->removeCoefficient(work, three));
         QCOMPARE(s.line(work).koef, m("0.0002"));
+        checkInvariants(s);
+    }
+
+    // A command the store rejects halfway leaves the database and the model as they were.
+    void failedCommandsChangeNothing()
+    {
+        Session s;
+        const int section = s.commands->addSection(1, QStringLiteral("Стены"), LineKind::Works);
+        const int work = s.commands->addWork(section, {QStringLiteral("Кладка"), QString(), m("2"), m("100")});
+        s.commands->copy(work);
+        const auto snapshot = [&s] {
+            QList<ContentLine> lines = s.model.allLines();
+            std::sort(lines.begin(), lines.end(), [](const ContentLine &a, const ContentLine &b) { return a.id < b.id; });
+            return lines;
+        };
+        const QList<ContentLine> before = snapshot();
+        s.t.db().exec(QStringLiteral("create trigger refuse before update of Price on BContent "
+                                     "begin select raise(abort, 'отказ хранилища'); end"));
+        QVERIFY_THROWS_EXCEPTION(StoreError, s.commands->addWork(section, {QStringLiteral("Новая"), QString(), m("1"), m("1")}));
+        QVERIFY_THROWS_EXCEPTION(StoreError, s.commands->paste(work));
+        QVERIFY_THROWS_EXCEPTION(StoreError, s.commands->deleteLine(work));
+        QVERIFY_THROWS_EXCEPTION(StoreError, s.addKoef(section, "К", "1.5"));
+        QVERIFY_THROWS_EXCEPTION(StoreError, s.commands->cut(work));
+        QCOMPARE(snapshot(), before);
+        QCOMPARE(s.t.count(QStringLiteral("BContent")), 3);
+        QCOMPARE(s.t.count(QStringLiteral("BKoef")), 0);
+        s.t.db().exec(QStringLiteral("drop trigger refuse"));
+        // The failed cut left the clipboard as it was: the copied line.
+        QCOMPARE(s.commands->clipboard().lineId, work);
+        // An amount too large for Money ends the command the same way.
+        QVERIFY_THROWS_EXCEPTION(MoneyError,
+                                 s.commands->addWork(section, {QStringLiteral("Огромная"), QString(), m("10000000"),
+                                                               m("100000000000")}));
+        QCOMPARE(snapshot(), before);
+        checkInvariants(s);
+    }
+
+    void movingAmongEqualOrders()
+    {
+        Session s;
+        const int section = s.commands->addSection(1, QStringLiteral("С"), LineKind::Works);
+        const int a = s.commands->addWork(section, {QStringLiteral("А"), QString(), m("1"), m("1")});
+        const int b = s.commands->addWork(section, {QStringLiteral("Б"), QString(), m("1"), m("1")});
+        s.commands->copy(b);
+        s.commands->paste(a);  // takes the order after А and pushes Б on by 2
+        const int e = s.commands->addWork(section, {QStringLiteral("Д"), QString(), m("1"), m("1")});
+        QCOMPARE(s.line(e).idOrder, s.line(b).idOrder);  // a new line's order is its key: equal to Б's now
+        QCOMPARE(s.model.childrenOf(section).last(), e);
+        QVERIFY(s.commands->moveUp(e));
+        QCOMPARE(s.model.childrenOf(section).at(2), e);
+        QCOMPARE(s.model.childrenOf(section).last(), b);
+        QVERIFY(s.commands->moveDown(e));
+        QCOMPARE(s.model.childrenOf(section).last(), e);
         checkInvariants(s);
     }
 
@@ -420,6 +482,11 @@ private slots:
     {
         Session s;
         s.t.db().exec(QStringLiteral("PRAGMA synchronous = OFF"));
+        // The tree's notices are checked as they come, also through a view of the sections only.
+        QAbstractItemModelTester tester(&s.model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        SectionsOnly sections;
+        sections.setSourceModel(&s.model);
+        QAbstractItemModelTester sectionTester(&sections, QAbstractItemModelTester::FailureReportingMode::Fatal);
         QRandomGenerator random(20091105);
         const auto pick = [&random](const QList<int> &ids) { return ids.at(random.bounded(static_cast<int>(ids.size()))); };
         const auto amount = [&random](int scale) {
@@ -475,8 +542,7 @@ private slots:
                 if (!rows.isEmpty() && random.bounded(3) == 0)
                     s.commands->removeCoefficient(id, rows.at(random.bounded(static_cast<int>(rows.size()))).id);
                 else
-                    s.commands->saveCoefficient(KoefRow{s.commands->nextKoefId(), s.smetaId, id, QStringLiteral("К"),
-                                                        coefficient()});
+                    s.commands->saveCoefficient(KoefRow{0, s.smetaId, id, QStringLiteral("К"), coefficient()});
                 break;
             }
             }

@@ -51,6 +51,18 @@ private slots:
         QCOMPARE(rows.at(2).sumSmeta, Money());
     }
 
+    void totalOfARootWithACoefficient()
+    {
+        TestDatabase t;
+        const int id = t.addEstimate(QDate(2009, 3, 10), 1);
+        t.setRootTotal(id, QStringLiteral("1485.83"), QStringLiteral("1.265"));
+        JournalModel model;
+        model.setRows(Journal::load(t.db()));
+        // round4(1.265 × 1485.83) = 1879.575, the kopeck the editor shows too.
+        QCOMPARE(model.rowAt(0).summa, std::optional<Money>(m("1879.575")));
+        QCOMPARE(model.displayText(0, JournalModel::ColSumSmeta), QStringLiteral("1879.58"));
+    }
+
     void totalAfterDiscount_data()
     {
         QTest::addColumn<QString>("summa");
@@ -61,6 +73,9 @@ private slots:
         QTest::newRow("worked example") << QStringLiteral("361.2") << QStringLiteral("10") << QStringLiteral("325.08");
         QTest::newRow("kept to four places") << QStringLiteral("100.01") << QStringLiteral("3")
                                              << QStringLiteral("97.0097");
+        // 900.45495 exactly: the result is rounded, halves to even, not the discount alone.
+        QTest::newRow("half of a ten-thousandth") << QStringLiteral("1000.5055") << QStringLiteral("10")
+                                                  << QStringLiteral("900.455");
     }
     void totalAfterDiscount()
     {

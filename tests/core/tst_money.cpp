@@ -4,7 +4,6 @@
 #include <QDate>
 #include <QTest>
 
-#include <stdexcept>
 
 Q_DECLARE_METATYPE(Money)
 
@@ -80,8 +79,8 @@ private slots:
         QCOMPARE(m("2") / m("3"), m("0.6667"));
         QCOMPARE(m("0.0001") / m("2"), m("0"));      // 0.00005 to even
         QCOMPARE(m("0.0003") / m("2"), m("0.0002")); // 0.00015 to even
-        QVERIFY_THROWS_EXCEPTION(std::domain_error, m("1") / Money());
-        QVERIFY_THROWS_EXCEPTION(std::overflow_error, Money::fromUnits(INT64_MAX) + Money::fromUnits(1));
+        QVERIFY_THROWS_EXCEPTION(MoneyError, m("1") / Money());
+        QVERIFY_THROWS_EXCEPTION(MoneyError, Money::fromUnits(INT64_MAX) + Money::fromUnits(1));
         QCOMPARE(Money::fromDouble(361.2).units(), qint64(3612000));
         QCOMPARE(Money::fromDouble(0.1 + 0.2), m("0.3"));
         QCOMPARE(Money::fromVariant(QVariant(1505.25)), m("1505.25"));

@@ -89,6 +89,7 @@ private slots:
         QVERIFY(folders.createWorkingFolders());
         QVERIFY(QDir(dir.filePath(QStringLiteral("Temp"))).exists());
         QVERIFY(QDir(dir.filePath(QStringLiteral("Формы"))).exists());
+        QVERIFY(QDir(dir.filePath(QStringLiteral("PRIV"))).exists());
     }
 
     void netSettingsAddTheSeparatorAndRefuseFoldersWithoutDatabase()

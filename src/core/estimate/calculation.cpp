@@ -6,8 +6,9 @@ namespace Calculation {
 
 Money afterDiscount(Money total, const std::optional<Money> &discountPercent)
 {
-    const Money discount = discountPercent.value_or(Money());
-    return total - roundHalfEven(Wide(discount.units()) * total.units(), Wide(100) * Money::Scale);
+    // S − D × S / 100 = S × (100 − D) / 100, taken exactly and rounded once.
+    const Wide hundred = Wide(100) * Money::Scale;
+    return roundHalfEven(Wide(total.units()) * (hundred - discountPercent.value_or(Money()).units()), hundred);
 }
 
 QStringList currencyNames()

@@ -4,6 +4,7 @@
 #include "estimatemodel.h"
 #include "storage/database.h"
 #include "storage/keys.h"
+#include "storage/schema.h"
 #include "storage/storeerror.h"
 #include "storage/values.h"
 
@@ -14,22 +15,17 @@
 
 namespace {
 
-constexpr int NameWidth = 255;
-constexpr int UnitWidth = 30;
-constexpr int KoefNameWidth = 100;
-// Lists of keys go into "in (...)" in pieces of this many bound values.
-constexpr qsizetype KeysPerStatement = 500;
-
-QString placeholders(qsizetype count)
-{
-    QStringList marks(count, QStringLiteral("?"));
-    return marks.join(QStringLiteral(", "));
-}
+// A line and every line below it, as the database holds them: "in (...)" of the commands that
+// take a whole section. Bound values: the estimate, the line, the estimate.
+const QString Subtree = QStringLiteral(
+    "with recursive sub(Id) as (select ? union all "
+    "select c.Id from BContent c join sub on c.ParentD = sub.Id where c.IdSmeta = ?) select Id from sub");
 
 void insertKoefRow(Database &db, const KoefRow &row)
 {
     db.exec(QStringLiteral("insert into BKoef (%1) values (?, ?, ?, ?, ?)").arg(Coefficients::columns()),
-            {row.id, row.idSmeta, row.idRec, SqlValue::text(row.name, KoefNameWidth), SqlValue::money(row.koef)});
+            {row.id, row.idSmeta, row.idRec, SqlValue::text(row.name, FieldWidth::KoefName),
+             SqlValue::money(row.koef)});
 }
 
 } // namespace
@@ -115,23 +111,23 @@ void EstimateCommands::setValuta(int valuta)
 
 // ---- the walk up the tree --------------------------------------------------------------------
 
-const ContentLine &EstimateCommands::lineOf(int id) const
+ContentLine EstimateCommands::stored(int id)
 {
-    const ContentLine *line = m_model.line(id);
-    if (!line)
-        throw StoreError(QStringLiteral("Строка %1 не найдена в смете.").arg(id));
-    return *line;
+    QSqlQuery query = m_db.exec(
+        QStringLiteral("select %1 from BContent where (IdSmeta = ?) and (Id = ?)").arg(ContentLine::columns()),
+        {m_smetaId, id});
+    if (!query.next())
+        throw StoreError(QStringLiteral("Строка сметы не найдена: возможно, ее удалили на другом компьютере. "
+                                        "Обновите смету (F5)."));
+    return ContentLine::fromQuery(query);
 }
 
-QList<ContentLine> EstimateCommands::passUp(int startParentId, Money newSum, Money oldSum) const
+QList<ContentLine> EstimateCommands::passUp(int startParentId, Money newSum, Money oldSum)
 {
     QList<ContentLine> changed;
     Money delta = newSum - oldSum;
     for (int p = startParentId; p != 0 && !delta.isZero();) {
-        const ContentLine *found = m_model.line(p);
-        if (!found)
-            break;
-        ContentLine ancestor = *found;
+        ContentLine ancestor = stored(p);
         if (LineKind::isSection(ancestor.tip)) {
             const Money price = ancestor.price.value_or(Money());
             const Money oldContribution = ancestor.koef * price;
@@ -141,6 +137,7 @@ QList<ContentLine> EstimateCommands::passUp(int startParentId, Money newSum, Mon
         }
         p = ancestor.parentD;
     }
+    writePrices(changed);
     return changed;
 }
 
@@ -152,49 +149,25 @@ void EstimateCommands::writePrices(const QList<ContentLine> &lines)
     }
 }
 
-void EstimateCommands::showPrices(const QList<ContentLine> &lines)
-{
-    // Only the new totals: other fields of the model's lines may have changed since the walk.
-    for (const ContentLine &changed : lines) {
-        ContentLine line = lineOf(changed.id);
-        line.price = changed.price;
-        m_model.updateLine(line);
-    }
-}
-
 void EstimateCommands::insertRow(const ContentLine &line)
 {
     using namespace SqlValue;
     m_db.exec(QStringLiteral("insert into BContent (%1) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(ContentLine::columns()),
-              {line.idSmeta, line.id, line.parentD, text(line.name, NameWidth), text(line.edIzm, UnitWidth),
+              {line.idSmeta, line.id, line.parentD, text(line.name, FieldWidth::Name), text(line.edIzm, FieldWidth::Unit),
                money(line.kol), money(line.price), line.tip, money(line.koef), money(line.koefOut), line.idOrder});
-}
-
-void EstimateCommands::deleteRows(const QString &table, const QString &keyColumn, const QList<int> &ids)
-{
-    // Table and column names come from this file only.
-    for (qsizetype from = 0; from < ids.size(); from += KeysPerStatement) {
-        const QList<int> part = ids.mid(from, KeysPerStatement);
-        QVariantList values{m_smetaId};
-        for (int id : part)
-            values.append(id);
-        m_db.exec(QStringLiteral("delete from %1 where (IdSmeta = ?) and %2 in (%3)")
-                      .arg(table, keyColumn, placeholders(part.size())),
-                  values);
-    }
 }
 
 // ---- adding, editing, deleting ---------------------------------------------------------------
 
 int EstimateCommands::addSection(int currentId, const QString &name, int tip)
 {
-    const ContentLine &current = lineOf(currentId);
     Transaction transaction(m_db);
+    const ContentLine current = stored(currentId);
     ContentLine section;
     section.idSmeta = m_smetaId;
     section.id = Keys::nextContentId(m_db, m_smetaId);
     section.parentD = current.id;
-    section.name = name.left(NameWidth);
+    section.name = name.left(FieldWidth::Name);
     section.price = Money();
     section.tip = tip;
     section.koefOut = current.koef * current.koefOut;
@@ -207,55 +180,55 @@ int EstimateCommands::addSection(int currentId, const QString &name, int tip)
 
 int EstimateCommands::addWork(int currentId, const WorkValues &values)
 {
-    const ContentLine &current = lineOf(currentId);
-    const bool inSection = current.tip == LineKind::Works;
     Transaction transaction(m_db);
+    const ContentLine current = stored(currentId);
+    const bool inSection = current.tip == LineKind::Works;
     ContentLine work;
     work.idSmeta = m_smetaId;
     work.id = Keys::nextContentId(m_db, m_smetaId);
     work.parentD = inSection ? current.id : current.parentD;
-    work.name = values.name.left(NameWidth);
-    work.edIzm = values.edIzm.left(UnitWidth);
+    work.name = values.name.left(FieldWidth::Name);
+    work.edIzm = values.edIzm.left(FieldWidth::Unit);
     work.kol = values.kol;
     work.price = values.price;
     work.tip = LineKind::Work;
     work.koefOut = inSection ? current.koef * current.koefOut : current.koefOut;
     work.idOrder = work.id;
-    const QList<ContentLine> ancestors = passUp(work.parentD, work.contribution(), Money());
     insertRow(work);
-    writePrices(ancestors);
+    const QList<ContentLine> ancestors = passUp(work.parentD, work.contribution(), Money());
     transaction.commit();
     m_model.insertLine(work);
-    showPrices(ancestors);
+    m_model.updateLines(ancestors);
     return work.id;
 }
 
 void EstimateCommands::editSection(int id, const QString &name)
 {
-    ContentLine section = lineOf(id);
-    section.name = name.left(NameWidth);
+    Transaction transaction(m_db);
+    ContentLine section = stored(id);
+    section.name = name.left(FieldWidth::Name);
     m_db.exec(QStringLiteral("update BContent set Name = ? where (IdSmeta = ?) and (Id = ?)"),
-              {SqlValue::text(section.name, NameWidth), m_smetaId, id});
+              {SqlValue::text(section.name, FieldWidth::Name), m_smetaId, id});
+    transaction.commit();
     m_model.updateLine(section);
 }
 
 void EstimateCommands::editWork(int id, const WorkValues &values)
 {
-    const ContentLine &before = lineOf(id);
+    Transaction transaction(m_db);
+    const ContentLine before = stored(id);
     ContentLine work = before;
-    work.name = values.name.left(NameWidth);
-    work.edIzm = values.edIzm.left(UnitWidth);
+    work.name = values.name.left(FieldWidth::Name);
+    work.edIzm = values.edIzm.left(FieldWidth::Unit);
     work.kol = values.kol;
     work.price = values.price;
-    const QList<ContentLine> ancestors = passUp(work.parentD, work.contribution(), before.contribution());
-    Transaction transaction(m_db);
     m_db.exec(QStringLiteral("update BContent set Name = ?, EdIzm = ?, Kol = ?, Price = ? where (IdSmeta = ?) and (Id = ?)"),
-              {SqlValue::text(work.name, NameWidth), SqlValue::text(work.edIzm, UnitWidth), SqlValue::money(work.kol),
-               SqlValue::money(work.price), m_smetaId, id});
-    writePrices(ancestors);
+              {SqlValue::text(work.name, FieldWidth::Name), SqlValue::text(work.edIzm, FieldWidth::Unit),
+               SqlValue::money(work.kol), SqlValue::money(work.price), m_smetaId, id});
+    const QList<ContentLine> ancestors = passUp(work.parentD, work.contribution(), before.contribution());
     transaction.commit();
     m_model.updateLine(work);
-    showPrices(ancestors);
+    m_model.updateLines(ancestors);
 }
 
 void EstimateCommands::setPrice(int id, Money price)
@@ -266,26 +239,26 @@ void EstimateCommands::setPrice(int id, Money price)
 
 int EstimateCommands::deleteLine(int id)
 {
-    const ContentLine line = lineOf(id);
     const int neighbour = m_model.neighbourOf(id);
-    const QList<int> ids = m_model.subtreeOf(id);
-    const QList<ContentLine> ancestors = passUp(line.parentD, Money(), line.contribution());
     Transaction transaction(m_db);
-    deleteRows(QStringLiteral("BKoef"), QStringLiteral("IdRec"), ids);
-    deleteRows(QStringLiteral("BContent"), QStringLiteral("Id"), ids);
-    writePrices(ancestors);
+    const ContentLine line = stored(id);
+    m_db.exec(QStringLiteral("delete from BKoef where (IdSmeta = ?) and IdRec in (%1)").arg(Subtree),
+              {m_smetaId, id, m_smetaId});
+    m_db.exec(QStringLiteral("delete from BContent where (IdSmeta = ?) and Id in (%1)").arg(Subtree),
+              {m_smetaId, id, m_smetaId});
+    const QList<ContentLine> ancestors = passUp(line.parentD, Money(), line.contribution());
     transaction.commit();
     m_model.removeLine(id);
-    showPrices(ancestors);
+    m_model.updateLines(ancestors);
     // When the neighbour went too, the cursor goes to the root line.
     return m_model.line(neighbour) ? neighbour : 1;
 }
 
 // ---- the line clipboard ----------------------------------------------------------------------
 
-void EstimateCommands::fillClipboard(int id)
+LineClipboard EstimateCommands::clipboardOf(int id)
 {
-    const ContentLine &line = lineOf(id);
+    const ContentLine line = stored(id);
     LineClipboard clipboard;
     clipboard.lineId = line.id;
     clipboard.name = line.name;
@@ -294,27 +267,29 @@ void EstimateCommands::fillClipboard(int id)
     clipboard.price = line.price;
     clipboard.koef = line.koef;
     clipboard.koefRows = Coefficients::ofLine(m_db, m_smetaId, id);
-    m_clipboard = clipboard;
+    return clipboard;
 }
 
 void EstimateCommands::copy(int id)
 {
-    fillClipboard(id);
+    m_clipboard = clipboardOf(id);
 }
 
 int EstimateCommands::cut(int id)
 {
-    fillClipboard(id);
-    return deleteLine(id);
+    LineClipboard clipboard = clipboardOf(id);
+    const int neighbour = deleteLine(id);
+    m_clipboard = std::move(clipboard);
+    return neighbour;
 }
 
 int EstimateCommands::paste(int currentId)
 {
     if (m_clipboard.isEmpty())
         return currentId;
-    const ContentLine &current = lineOf(currentId);
-    const ContentLine &parent = lineOf(current.parentD);
     Transaction transaction(m_db);
+    const ContentLine current = stored(currentId);
+    const ContentLine parent = stored(current.parentD);
     ContentLine work;
     work.idSmeta = m_smetaId;
     work.id = Keys::nextContentId(m_db, m_smetaId);
@@ -340,27 +315,42 @@ int EstimateCommands::paste(int currentId)
         insertKoefRow(m_db, row);
     }
     const QList<ContentLine> ancestors = passUp(work.parentD, work.contribution(), Money());
-    writePrices(ancestors);
     transaction.commit();
     m_model.shiftOrdersAfter(current.idOrder, 2);
     m_model.insertLine(work);
-    showPrices(ancestors);
+    m_model.updateLines(ancestors);
     return work.id;
 }
 
 // ---- order -----------------------------------------------------------------------------------
 
-bool EstimateCommands::swapOrder(int id, int siblingId)
+bool EstimateCommands::move(int id, bool up)
 {
+    const int siblingId = up ? m_model.previousSibling(id) : m_model.nextSibling(id);
     if (siblingId == 0)
         return false;
-    ContentLine line = lineOf(id);
-    ContentLine sibling = lineOf(siblingId);
-    std::swap(line.idOrder, sibling.idOrder);
     Transaction transaction(m_db);
+    ContentLine line = stored(id);
+    ContentLine sibling = stored(siblingId);
     const QString update = QStringLiteral("update BContent set IdOrder = ? where (IdSmeta = ?) and (Id = ?)");
-    m_db.exec(update, {line.idOrder, m_smetaId, line.id});
-    m_db.exec(update, {sibling.idOrder, m_smetaId, sibling.id});
+    if (line.idOrder != sibling.idOrder) {
+        std::swap(line.idOrder, sibling.idOrder);
+        m_db.exec(update, {line.idOrder, m_smetaId, line.id});
+        m_db.exec(update, {sibling.idOrder, m_smetaId, sibling.id});
+    } else {
+        // Equal orders (left by pastes): make room after them, and the one that is to come
+        // second takes it.
+        const int order = line.idOrder;
+        m_db.exec(QStringLiteral("update BContent set IdOrder = IdOrder + 1 where (IdSmeta = ?) and (IdOrder > ?)"),
+                  {m_smetaId, order});
+        ContentLine &second = up ? sibling : line;
+        second.idOrder = order + 1;
+        m_db.exec(update, {second.idOrder, m_smetaId, second.id});
+        transaction.commit();
+        m_model.shiftOrdersAfter(order, 1);
+        m_model.updateLine(second);
+        return true;
+    }
     transaction.commit();
     m_model.updateLine(line);
     m_model.updateLine(sibling);
@@ -369,12 +359,12 @@ bool EstimateCommands::swapOrder(int id, int siblingId)
 
 bool EstimateCommands::moveUp(int id)
 {
-    return swapOrder(id, m_model.previousSibling(id));
+    return move(id, true);
 }
 
 bool EstimateCommands::moveDown(int id)
 {
-    return swapOrder(id, m_model.nextSibling(id));
+    return move(id, false);
 }
 
 // ---- coefficients ----------------------------------------------------------------------------
@@ -384,51 +374,46 @@ QList<KoefRow> EstimateCommands::coefficients(int lineId)
     return Coefficients::ofLine(m_db, m_smetaId, lineId);
 }
 
-int EstimateCommands::nextKoefId()
+int EstimateCommands::saveCoefficient(KoefRow row)
 {
-    return Keys::nextKoefId(m_db, m_smetaId);
-}
-
-bool EstimateCommands::saveCoefficient(const KoefRow &row)
-{
-    QList<KoefRow> rows = coefficients(row.idRec);
-    rows.removeIf([&row](const KoefRow &r) { return r.id == row.id; });
-    const auto at = std::find_if(rows.begin(), rows.end(), [&row](const KoefRow &r) { return r.id > row.id; });
-    rows.insert(at, row);
-    return applyCoefficients(row.idRec, rows, [this, &row] {
-        m_db.exec(QStringLiteral("delete from BKoef where (Id = ?) and (IdSmeta = ?)"), {row.id, m_smetaId});
+    row.idSmeta = m_smetaId;
+    return recalculateCoefficient(row.idRec, [&] {
+        if (row.id == 0) {
+            row.id = Keys::nextKoefId(m_db, m_smetaId);
+        } else {
+            m_db.exec(QStringLiteral("delete from BKoef where (Id = ?) and (IdSmeta = ?) and (IdRec = ?)"),
+                      {row.id, m_smetaId, row.idRec});
+        }
         insertKoefRow(m_db, row);
-    });
+    }) ? row.id : 0;
 }
 
 bool EstimateCommands::removeCoefficient(int lineId, int koefId)
 {
-    QList<KoefRow> rows = coefficients(lineId);
-    rows.removeIf([koefId](const KoefRow &r) { return r.id == koefId; });
-    return applyCoefficients(lineId, rows, [this, koefId] {
-        m_db.exec(QStringLiteral("delete from BKoef where (Id = ?) and (IdSmeta = ?)"), {koefId, m_smetaId});
+    return recalculateCoefficient(lineId, [&] {
+        m_db.exec(QStringLiteral("delete from BKoef where (Id = ?) and (IdSmeta = ?) and (IdRec = ?)"),
+                  {koefId, m_smetaId, lineId});
     });
 }
 
-bool EstimateCommands::applyCoefficients(int lineId, const QList<KoefRow> &rows, const std::function<void()> &writeRows)
+bool EstimateCommands::recalculateCoefficient(int lineId, const std::function<void()> &writeRows)
 {
-    const ContentLine before = lineOf(lineId);
-    ContentLine line = before;
-    line.koef = Coefficients::product(rows);
-    if (line.koef.isZero())
-        return false;
-    const QList<ContentLine> below = LineKind::isSection(line.tip) ? withKoefOutBelow(line) : QList<ContentLine>();
-    const QList<ContentLine> ancestors = passUp(line.parentD, line.contribution(), before.contribution());
     Transaction transaction(m_db);
     writeRows();
+    const ContentLine before = stored(lineId);
+    ContentLine line = before;
+    line.koef = Coefficients::product(coefficients(lineId));
+    if (line.koef.isZero())
+        return false;  // the transaction rolls back
     m_db.exec(QStringLiteral("update BContent set Koef = ? where (IdSmeta = ?) and (Id = ?)"),
               {SqlValue::money(line.koef), m_smetaId, lineId});
+    const QList<ContentLine> below = LineKind::isSection(line.tip) ? withKoefOutBelow(line) : QList<ContentLine>();
     writeKoefOut(line, below);
-    writePrices(ancestors);
+    const QList<ContentLine> ancestors = passUp(line.parentD, line.contribution(), before.contribution());
     transaction.commit();
     m_model.updateLine(line);
     m_model.updateLines(below);
-    showPrices(ancestors);
+    m_model.updateLines(ancestors);
     return true;
 }
 
@@ -460,4 +445,12 @@ void EstimateCommands::writeKoefOut(const ContentLine &changed, const QList<Cont
     writeChildrenOf(changed);
     for (const ContentLine &line : below)
         writeChildrenOf(line);
+}
+
+const ContentLine &EstimateCommands::lineOf(int id) const
+{
+    const ContentLine *line = m_model.line(id);
+    if (!line)
+        throw StoreError(QStringLiteral("Строка %1 не найдена в смете.").arg(id));
+    return *line;
 }

@@ -99,26 +99,27 @@ public:
     void setPrice(int id, Money price);
 
     QList<KoefRow> coefficients(int lineId);
-    // The key for a new coefficient of this estimate.
-    int nextKoefId();
-    // Adds or replaces a coefficient of a line and recalculates the line's Koef, the KoefOut of
-    // everything below it and the totals. Refuses (false, nothing written) when the line's
-    // coefficient would round to 0.
-    bool saveCoefficient(const KoefRow &row);
+    // Adds (row.id 0: the next free key is taken) or replaces a coefficient of the line row.idRec
+    // and recalculates the line's Koef, the KoefOut of everything below it and the totals.
+    // Returns the coefficient's key; 0 when refused because the line's coefficient would round
+    // to 0 (nothing is written then).
+    int saveCoefficient(KoefRow row);
     bool removeCoefficient(int lineId, int koefId);
 
 private:
     const ContentLine &lineOf(int id) const;
-    // The ancestors of a changed line with their new Price: the walk from startParentId up to the
-    // root, each passing on the change of its own contribution.
-    QList<ContentLine> passUp(int startParentId, Money newSum, Money oldSum) const;
+    // A line as the database holds it now: commands read what they change inside their
+    // transaction, so a change made on another workstation is not overwritten.
+    ContentLine stored(int id);
+    // The change of a line's contribution passed up the chain of its ancestors: each stores
+    // Price + delta and passes on the change of its own contribution. Returns the ancestors with
+    // their new Price, already written.
+    QList<ContentLine> passUp(int startParentId, Money newSum, Money oldSum);
     void writePrices(const QList<ContentLine> &lines);
-    void showPrices(const QList<ContentLine> &lines);
     void insertRow(const ContentLine &line);
-    void deleteRows(const QString &table, const QString &keyColumn, const QList<int> &ids);
-    void fillClipboard(int id);
-    bool swapOrder(int id, int siblingId);
-    bool applyCoefficients(int lineId, const QList<KoefRow> &rows, const std::function<void()> &writeRows);
+    LineClipboard clipboardOf(int id);
+    bool move(int id, bool up);
+    bool recalculateCoefficient(int lineId, const std::function<void()> &writeRows);
     // The lines below a line whose coefficient changed, with KoefOut taken again from their
     // parents; and the statements that store them.
     QList<ContentLine> withKoefOutBelow(const ContentLine &changed) const;

@@ -1,7 +1,6 @@
 #include "estimatemodel.h"
 
 
-#include <QColor>
 #include <QFont>
 
 #include <algorithm>
@@ -45,11 +44,11 @@ EstimateModel::Node *EstimateModel::parentNodeFor(const ContentLine &line)
     return parent ? parent : &m_top;
 }
 
-size_t EstimateModel::insertPosition(const Node *parent, const ContentLine &line)
+size_t EstimateModel::insertPosition(const std::vector<Node *> &siblings, const ContentLine &line)
 {
-    const auto it = std::upper_bound(parent->children.begin(), parent->children.end(), line,
+    const auto it = std::upper_bound(siblings.begin(), siblings.end(), line,
                                      [](const ContentLine &l, const Node *n) { return ordersBefore(l, n->line); });
-    return static_cast<size_t>(it - parent->children.begin());
+    return static_cast<size_t>(it - siblings.begin());
 }
 
 void EstimateModel::renumber(Node *parent, size_t from)
@@ -82,18 +81,6 @@ void EstimateModel::setLines(const QList<ContentLine> &lines)
     for (auto &[id, n] : m_nodes)
         sortChildren(n.get());
     endResetModel();
-}
-
-void EstimateModel::setColouredRows(bool on)
-{
-    if (m_colouredRows == on)
-        return;
-    m_colouredRows = on;
-    if (!m_top.children.empty()) {
-        // Every row changes colour: one notice for the whole tree is enough for the views.
-        emit layoutAboutToBeChanged();
-        emit layoutChanged();
-    }
 }
 
 const ContentLine *EstimateModel::line(int id) const
@@ -184,7 +171,7 @@ QList<ContentLine> EstimateModel::allLines() const
 void EstimateModel::insertLine(const ContentLine &line)
 {
     Node *parent = parentNodeFor(line);
-    const size_t position = insertPosition(parent, line);
+    const size_t position = insertPosition(parent->children, line);
     beginInsertRows(indexOfNode(parent), static_cast<int>(position), static_cast<int>(position));
     auto n = std::make_unique<Node>();
     n->line = line;
@@ -202,24 +189,28 @@ void EstimateModel::updateLine(const ContentLine &line)
         return;
     const bool reordered = n->line.idOrder != line.idOrder;
     n->line = line;
-    if (reordered) {
-        Node *parent = n->parent;
-        const auto from = static_cast<size_t>(n->row);
-        // Its place among the other siblings.
-        parent->children.erase(parent->children.begin() + static_cast<std::ptrdiff_t>(from));
-        const size_t to = insertPosition(parent, line);
-        parent->children.insert(parent->children.begin() + static_cast<std::ptrdiff_t>(from), n);
-        if (to != from) {
-            const QModelIndex parentIndex = indexOfNode(parent);
-            beginMoveRows(parentIndex, static_cast<int>(from), static_cast<int>(from), parentIndex,
-                          static_cast<int>(to > from ? to + 1 : to));
-            parent->children.erase(parent->children.begin() + static_cast<std::ptrdiff_t>(from));
-            parent->children.insert(parent->children.begin() + static_cast<std::ptrdiff_t>(to), n);
-            renumber(parent, std::min(from, to));
-            endMoveRows();
-        }
-    }
+    if (reordered)
+        placeAmongSiblings(n);
     emit dataChanged(indexOfNode(n, 0), indexOfNode(n, LineColumns::Count - 1));
+}
+
+void EstimateModel::placeAmongSiblings(Node *n)
+{
+    Node *parent = n->parent;
+    const auto from = static_cast<size_t>(n->row);
+    // Where the line belongs, counted among the others.
+    std::vector<Node *> siblings = parent->children;
+    siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(from));
+    const size_t to = insertPosition(siblings, n->line);
+    if (to == from)
+        return;
+    const QModelIndex parentIndex = indexOfNode(parent);
+    beginMoveRows(parentIndex, static_cast<int>(from), static_cast<int>(from), parentIndex,
+                  static_cast<int>(to > from ? to + 1 : to));
+    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(to), n);
+    parent->children = std::move(siblings);
+    renumber(parent, std::min(from, to));
+    endMoveRows();
 }
 
 void EstimateModel::updateLines(const QList<ContentLine> &lines)
@@ -299,10 +290,6 @@ QVariant EstimateModel::data(const QModelIndex &index, int role) const
             return bold;
         }
         return {};
-    case Qt::BackgroundRole:
-        if (!m_colouredRows)
-            return {};
-        return LineKind::isSection(line.tip) ? QColor(190, 202, 216) : QColor(225, 230, 236);
     case Qt::TextAlignmentRole:
         if (LineColumns::isNumber(index.column()))
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);

@@ -25,8 +25,6 @@ public:
     ~EstimateModel() override;
 
     void setLines(const QList<ContentLine> &lines);
-    // Rows not selected get the colours of their kind when on.
-    void setColouredRows(bool on);
 
     const ContentLine *line(int id) const;
     QModelIndex indexOf(int id, int column = 0) const;
@@ -78,12 +76,13 @@ private:
     Node *nodeOf(const QModelIndex &index) const;
     QModelIndex indexOfNode(const Node *node, int column = 0) const;
     Node *parentNodeFor(const ContentLine &line);
-    static size_t insertPosition(const Node *parent, const ContentLine &line);
+    static size_t insertPosition(const std::vector<Node *> &siblings, const ContentLine &line);
+    // After a change of IdOrder: the line moves to its place among its siblings.
+    void placeAmongSiblings(Node *node);
     static void renumber(Node *parent, size_t from);
     void collect(const Node *node, QList<int> &ids) const;
     void forget(Node *node);
 
     Node m_top;  // holds the top-level lines (the root line of an estimate)
     std::unordered_map<int, std::unique_ptr<Node>> m_nodes;
-    bool m_colouredRows = true;
 };

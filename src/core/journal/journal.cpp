@@ -19,6 +19,22 @@ QHash<int, Money> sumsById(Database &db, const QString &sql)
     return sums;
 }
 
+// The total before discount of every estimate: its root line's Price × Koef, multiplied as
+// amounts so that it is the same kopeck the editor shows.
+QHash<int, Money> estimateTotals(Database &db)
+{
+    QHash<int, Money> totals;
+    QSqlQuery query = db.exec(QStringLiteral("select IdSmeta, Price, Koef from BContent where Tip = 1"));
+    while (query.next()) {
+        const std::optional<Money> price = SqlValue::toMoney(query.value(1));
+        if (!price)
+            continue;
+        const Money koef = SqlValue::toMoney(query.value(2)).value_or(Money::fromInt(1));
+        totals[query.value(0).toInt()] += koef * *price;
+    }
+    return totals;
+}
+
 std::optional<Money> lookup(const QHash<int, Money> &sums, int id)
 {
     const auto it = sums.constFind(id);
@@ -36,8 +52,7 @@ Money totalAfterDiscount(const std::optional<Money> &summa, const std::optional<
 
 QList<JournalRow> load(Database &db)
 {
-    const QHash<int, Money> totals = sumsById(
-        db, QStringLiteral("select IdSmeta, sum(Price*Koef) as Summa from BContent where Tip = 1 group by IdSmeta"));
+    const QHash<int, Money> totals = estimateTotals(db);
     const QHash<int, Money> payments =
         sumsById(db, QStringLiteral("select KodDoc, sum(Summa) as Summa from Oplata group by KodDoc"));
     const QHash<int, Money> expenses =

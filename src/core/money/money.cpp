@@ -4,14 +4,18 @@
 
 #include <cmath>
 #include <limits>
-#include <stdexcept>
 
 namespace {
+
+QString tooLarge()
+{
+    return QStringLiteral("Сумма слишком велика: результат не помещается в денежное поле.");
+}
 
 std::int64_t checkedUnits(Wide units)
 {
     if (units > std::numeric_limits<std::int64_t>::max() || units < std::numeric_limits<std::int64_t>::min())
-        throw std::overflow_error("amount out of range");
+        throw MoneyError(tooLarge());
     return static_cast<std::int64_t>(units);
 }
 
@@ -20,7 +24,7 @@ std::int64_t checkedUnits(Wide units)
 Money roundHalfEven(Wide numerator, Wide denominator)
 {
     if (denominator == 0)
-        throw std::domain_error("division by zero");
+        throw MoneyError(QStringLiteral("Деление на ноль."));
     if (denominator < 0) {
         numerator = -numerator;
         denominator = -denominator;
@@ -37,10 +41,10 @@ Money roundHalfEven(Wide numerator, Wide denominator)
 Money Money::fromDouble(double value)
 {
     if (!std::isfinite(value))
-        throw std::overflow_error("amount is not a finite number");
+        throw MoneyError(tooLarge());
     const double scaled = value * Scale;
     if (std::fabs(scaled) >= 9.2e18)
-        throw std::overflow_error("amount out of range");
+        throw MoneyError(tooLarge());
     return Money(static_cast<std::int64_t>(std::nearbyint(scaled)));
 }
 
@@ -84,7 +88,7 @@ std::optional<Money> Money::parse(QStringView text)
     try {
         const Money value = roundHalfEven(digits * Scale, scale);
         return negative ? -value : value;
-    } catch (const std::overflow_error &) {
+    } catch (const MoneyError &) {
         return std::nullopt;
     }
 }

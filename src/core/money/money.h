@@ -6,11 +6,24 @@
 #include <compare>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 
 class QVariant;
 
 // 128-bit intermediate of products and quotients (a compiler extension of g++ and clang).
 __extension__ typedef __int128 Wide;
+
+// An amount that does not fit into Money, or a division by zero. Carries the message the user
+// sees.
+class MoneyError : public std::range_error
+{
+public:
+    explicit MoneyError(const QString &message) : std::range_error(message.toStdString()), m_message(message) {}
+    const QString &message() const { return m_message; }
+
+private:
+    QString m_message;
+};
 
 // An exact amount with four places after the point: a signed 64-bit count of ten-thousandths.
 // Amounts, prices, quantities, percentages and coefficients are all Money. A product or a
@@ -48,7 +61,7 @@ public:
     Money &operator-=(Money other) { return *this = *this - other; }
     // round4(a × b)
     Money operator*(Money other) const;
-    // round4(a / b); division by zero throws std::domain_error.
+    // round4(a / b); division by zero throws MoneyError.
     Money operator/(Money other) const;
 
     constexpr auto operator<=>(const Money &) const = default;
@@ -59,6 +72,6 @@ private:
     std::int64_t m_units = 0;
 };
 
-// round4 of a quotient of two 128-bit integers, halves to even; throws std::overflow_error when
-// the result does not fit into Money.
+// round4 of a quotient of two 128-bit integers, halves to even; throws MoneyError when the
+// result does not fit into Money.
 Money roundHalfEven(Wide numerator, Wide denominator);

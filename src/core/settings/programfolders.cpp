@@ -29,11 +29,12 @@ ProgramFolders ProgramFolders::resolve(const QString &programDir, const IniFile 
     folders.databaseDir = folders.databaseDirConfigured ? ini.read(Settings::PathToDB)
                                                         : defaultDatabaseDir(folders.programDir);
     folders.tempDir = folders.programDir + QStringLiteral("Temp/");
+    folders.privDir = folders.programDir + QStringLiteral("PRIV/");
     folders.formsDir = folders.programDir + QStringLiteral("Формы/");
     return folders;
 }
 
 bool ProgramFolders::createWorkingFolders() const
 {
-    return QDir().mkpath(tempDir) && QDir().mkpath(formsDir);
+    return QDir().mkpath(tempDir) && QDir().mkpath(privDir) && QDir().mkpath(formsDir);
 }

@@ -15,13 +15,14 @@ struct ProgramFolders
     // created, at the default place.
     bool databaseDirConfigured = false;
     QString tempDir;
+    QString privDir;
     QString formsDir;
 
     static QString iniFileIn(const QString &programDir);
     static QString defaultDatabaseDir(const QString &programDir);
     static ProgramFolders resolve(const QString &programDir, const IniFile &ini);
 
-    // Creates the working folder and the forms folder where they are missing.
+    // Creates the working, private and forms folders where they are missing.
     bool createWorkingFolders() const;
 };
 

@@ -14,24 +14,24 @@ QStringList createStatements(const Dialect &d)
     const QString content = QStringLiteral(
         "(IdSmeta INTEGER NOT NULL, Id INTEGER NOT NULL, ParentD INTEGER, Name %1, EdIzm %2, Kol %3, "
         "Price %3, Tip SMALLINT, Koef %3, KoefOut %3, IdOrder INTEGER, PRIMARY KEY (IdSmeta, Id))")
-        .arg(text(255), text(30), money);
+        .arg(text(FieldWidth::Name), text(FieldWidth::Unit), money);
     const QString koef = QStringLiteral(
         "(Id INTEGER NOT NULL, IdSmeta INTEGER NOT NULL, IdRec INTEGER, Name %1, Koef %2, PRIMARY KEY (IdSmeta, Id))")
-        .arg(text(100), money);
+        .arg(text(FieldWidth::KoefName), money);
     const QString finance = QStringLiteral(
         "(Un INTEGER NOT NULL, DateD DATE, KodDoc INTEGER NOT NULL, Summa %1, Prim %2, PRIMARY KEY (KodDoc, Un))")
-        .arg(money, text(100));
+        .arg(money, text(FieldWidth::Prim));
     return {
         QStringLiteral("CREATE TABLE BSmeta (Id INTEGER NOT NULL, Nn INTEGER, DateD DATE, ObjectD %1, TipWork %1, "
                        "Contractor %1, Customer %1, Brigade %1, Skidka %2, Premia %2, Rashod %2, Valuta SMALLINT, "
-                       "ValutaCourse %2, NDS %2, PRIMARY KEY (Id))").arg(text(255), money),
+                       "ValutaCourse %2, NDS %2, PRIMARY KEY (Id))").arg(text(FieldWidth::Name), money),
         QStringLiteral("CREATE TABLE BContent ") + content,
         QStringLiteral("CREATE TABLE BKoef ") + koef,
         QStringLiteral("CREATE TABLE Catalog (Id INTEGER NOT NULL, ParentD INTEGER, Name %1, EdIzm %2, Price %3, "
-                       "Tip SMALLINT, PRIMARY KEY (Id))").arg(text(255), text(30), money),
+                       "Tip SMALLINT, PRIMARY KEY (Id))").arg(text(FieldWidth::Name), text(FieldWidth::Unit), money),
         QStringLiteral("CREATE TABLE Oplata ") + finance,
         QStringLiteral("CREATE TABLE Rashod ") + finance,
-        QStringLiteral("CREATE TABLE Presets (Id INTEGER NOT NULL, Name %1, PRIMARY KEY (Id))").arg(text(255)),
+        QStringLiteral("CREATE TABLE Presets (Id INTEGER NOT NULL, Name %1, PRIMARY KEY (Id))").arg(text(FieldWidth::Name)),
         QStringLiteral("CREATE TABLE BPresets ") + content,
         QStringLiteral("CREATE TABLE KPresets ") + koef,
         // The journal's totals read only the root lines; this index holds all they need.
