@@ -1,5 +1,6 @@
 #include "help.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QPointer>
@@ -30,8 +31,12 @@ QString pageFor(int topic)
 
 void showTopic(int topic)
 {
+    // A help window opened from a modal window belongs to it, or the modal window would block it.
+    QWidget *owner = QApplication::activeModalWidget();
+    if (theHelpWindow && theHelpWindow->parentWidget() != owner)
+        delete theHelpWindow;
     if (!theHelpWindow) {
-        theHelpWindow = new QDialog(nullptr, Qt::Window);
+        theHelpWindow = new QDialog(owner, Qt::Window);
         theHelpWindow->setObjectName(QStringLiteral("HelpWindow"));
         theHelpWindow->setAttribute(Qt::WA_DeleteOnClose);
         theHelpWindow->setWindowTitle(QStringLiteral("Справка - Корвена 2009"));

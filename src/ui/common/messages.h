@@ -1,5 +1,6 @@
 #pragma once
 
+#include "money/money.h"
 #include "storage/storeerror.h"
 
 #include <QString>
@@ -37,13 +38,16 @@ int ShowMess(int kind, int x, int y, const QString &text, const QString &caption
 // main window.
 void showError(const QString &storeMessage);
 
-// Runs a user command; when the store rejects it, the user sees the store's message.
+// Runs a user command; when the store rejects it, or an amount does not fit, the user sees the
+// message and the command ends (its transaction rolled back).
 template<typename Command>
 void runReporting(Command &&command)
 {
     try {
         command();
     } catch (const StoreError &error) {
+        showError(error.message());
+    } catch (const MoneyError &error) {
         showError(error.message());
     }
 }

@@ -9,7 +9,8 @@
 class NumberFormat;
 
 // A box for an amount, quantity or coefficient: digits with "," or "." as the decimal separator
-// and an optional minus sign. Empty means no value.
+// and an optional minus sign. Empty means no value. A value put into the box is shown in the
+// box's format but kept whole: until the user changes the text, value() gives it back exactly.
 class MoneyEdit : public QLineEdit
 {
     Q_OBJECT
@@ -27,4 +28,6 @@ signals:
 
 private:
     const NumberFormat &m_format;
+    std::optional<Money> m_shown;  // the value behind the text set by setValue()
+    QString m_shownText;
 };

@@ -30,7 +30,7 @@ TfEditTitle::TfEditTitle(Database &db, Mode mode, int key, int valutaDefault, QW
     } else if (const std::optional<EstimateHeader> stored = EstimateHeaders::load(db, key)) {
         m_header = *stored;
     } else {
-        m_header.id = key;
+        throw StoreError(QStringLiteral("Смета не найдена: возможно, ее удалили на другом компьютере."));
     }
     const bool isNew = mode == New;
     setWindowTitle(isNew ? QStringLiteral("Новая смета") : QStringLiteral("Редактирование"));
@@ -46,7 +46,7 @@ TfEditTitle::TfEditTitle(Database &db, Mode mode, int key, int valutaDefault, QW
     m_date->setObjectName(QStringLiteral("edDate"));
     m_number = new QLineEdit(this);
     m_number->setObjectName(QStringLiteral("edNn"));
-    m_number->setValidator(new QIntValidator(0, 999999999, m_number));
+    m_number->setValidator(new QIntValidator(1, 999999999, m_number));
     m_number->setMaximumWidth(90);
     auto *dateRow = new QHBoxLayout;
     dateRow->addWidget(m_date, 1);
@@ -103,33 +103,19 @@ void TfEditTitle::fillFields()
 
 void TfEditTitle::pick(PickLineEdit *box, int kind)
 {
-    const QPoint at = Placement::besideCentreOf(this);
-    qint64 koef = 0;
-    QString chosen;
-    try {
-        if (ShowSearch(m_db, kind, at.x(), at.y(), koef, chosen) == 1)
-            box->setText(chosen);
-    } catch (const StoreError &error) {
-        showError(error.message());
-    }
+    if (const std::optional<PickedValue> picked = pickFromList(m_db, kind, this))
+        box->setText(picked->text);
 }
 
 void TfEditTitle::confirm()
 {
-    const QPoint centre = Placement::centreOf(this);
     const QDate date = m_date->date();
-    if (!date.isValid()) {
-        ShowMess(1, centre.x(), centre.y(), QStringLiteral("Не указана Дата."), QStringLiteral("Ошибка"));
-        m_date->setFocus();
-        return;
-    }
+    if (!date.isValid())
+        return refuse(QStringLiteral("Не указана Дата."), m_date);
     bool numberOk = false;
     const int number = m_number->text().toInt(&numberOk);
-    if (!numberOk) {
-        ShowMess(1, centre.x(), centre.y(), QStringLiteral("Не указан Номер."), QStringLiteral("Ошибка"));
-        m_number->setFocus();
-        return;
-    }
+    if (!numberOk)
+        return refuse(QStringLiteral("Не указан Номер."), m_number);
     EstimateHeader edited = m_header;
     edited.dateD = date;
     edited.nn = std::max(number, 1);

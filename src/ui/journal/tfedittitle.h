@@ -20,6 +20,7 @@ class TfEditTitle : public FormDialog
 public:
     enum Mode { New = 0, Edit = 1 };
 
+    // Throws StoreError when the estimate to edit is no longer stored.
     TfEditTitle(Database &db, Mode mode, int key, int valutaDefault, QWidget *parent = nullptr);
 
     // The key of the saved estimate (the new key in mode 0), 0 before saving.
