@@ -32,12 +32,13 @@ int TestDatabase::addEstimate(const QDate &date, int number, const QString &cust
     return id;
 }
 
-void TestDatabase::setRootTotal(int estimateId, const QString &total)
+void TestDatabase::setRootTotal(int estimateId, const QString &price, const QString &koef)
 {
     m_db->exec(QStringLiteral("delete from BContent where IdSmeta = ? and Id = 1"), {estimateId});
     m_db->exec(QStringLiteral("insert into BContent (IdSmeta, Id, ParentD, Name, Price, Tip, Koef, KoefOut, IdOrder) "
-                              "values (?, 1, 0, ?, ?, 1, 1, 1, 1)"),
-               {estimateId, QStringLiteral("Смета"), SqlValue::money(Money::parse(total))});
+                              "values (?, 1, 0, ?, ?, 1, ?, 1, 1)"),
+               {estimateId, QStringLiteral("Смета"), SqlValue::money(Money::parse(price)),
+                SqlValue::money(Money::parse(koef))});
 }
 
 void TestDatabase::addPayment(int estimateId, const QDate &date, const QString &amount)
@@ -111,7 +112,8 @@ void whenShown(const QString &objectName, std::function<void(QWidget *)> action)
             timer->stop();
             timer->deleteLater();
             delete waited;
-            qWarning("whenShown: %s never appeared", qPrintable(objectName));
+            // A dialog the test drives that never came is a failed test, not a warning.
+            qFatal("whenShown: %s never appeared", qPrintable(objectName));
         }
     });
     timer->start(20);

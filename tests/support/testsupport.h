@@ -24,8 +24,9 @@ public:
     // A header row with the given date, number and fields; returns its key.
     int addEstimate(const QDate &date, int number, const QString &customer = QString(),
                     const QString &contractor = QString());
-    // The root line of an estimate with a total before discount.
-    void setRootTotal(int estimateId, const QString &total);
+    // The root line of an estimate with its Price and Koef: a total before discount of their
+    // product.
+    void setRootTotal(int estimateId, const QString &price, const QString &koef = QStringLiteral("1"));
     void addPayment(int estimateId, const QDate &date, const QString &amount);
     void addExpense(int estimateId, const QDate &date, const QString &amount);
     int count(const QString &table);
@@ -53,7 +54,8 @@ T *child(QWidget *parent, const char *name)
 void typeText(QWidget *widget, const QString &text);
 
 // Runs the action on the top-level widget with the given object name as soon as it is shown and
-// active: for driving modal dialogs opened by the code under test. Gives up after 5 seconds.
+// active: for driving modal dialogs opened by the code under test. When it has not appeared after
+// 5 seconds the test program ends with a failure.
 void whenShown(const QString &objectName, std::function<void(QWidget *)> action);
 
 // Records every message and answers as the test says (by default 1).

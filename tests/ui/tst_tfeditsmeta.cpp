@@ -10,6 +10,7 @@
 #include "settings/settingkeys.h"
 #include "testsupport.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -197,11 +198,38 @@ private slots:
         w.sectionPane()->setCurrentIndex(w.sectionPane()->model()->index(0, 0));  // the root
         QVERIFY(!enabled("btnEdit") && enabled("btnInsert"));
         QVERIFY(enabled("bPaste"));  // the content pane's commands stay as they were
+        // Tab back leaves the content pane's cursor where it was.
+        press(w.sectionPane(), Qt::Key_Tab);
+        QVERIFY(w.contentPane()->hasFocus());
+        QCOMPARE(w.currentLineId(), work);
         // Enter in the section pane: the same line in the content pane.
+        press(w.contentPane(), Qt::Key_Tab);
+        w.sectionPane()->setCurrentIndex(w.sectionPane()->model()->index(0, 0));
         press(w.sectionPane(), Qt::Key_Return);
         QVERIFY(w.contentPane()->hasFocus());
         QCOMPARE(w.currentLineId(), 1);
         QCOMPARE(act(w, "btnTab")->text(), QStringLiteral("Перейти в Древо разделов"));
+        // Closing the pane while it has the focus hands the commands back to the content pane.
+        press(w.contentPane(), Qt::Key_Tab);
+        w.setSectionPaneOpen(false);
+        QVERIFY(!enabled("btnTab"));
+        QCOMPARE(act(w, "btnTab")->text(), QStringLiteral("Перейти в Древо разделов"));
+    }
+
+    void movesInTheSectionPane()
+    {
+        Editor e;
+        TfEditSmeta &w = *e.window;
+        const int a = w.commands().addSection(1, QStringLiteral("А"), LineKind::Works);
+        const int b = w.commands().addSection(1, QStringLiteral("Б"), LineKind::Works);
+        w.setSectionPaneOpen(true);
+        w.setCurrentLineId(b);
+        press(w.contentPane(), Qt::Key_Tab);
+        QCOMPARE(w.currentSectionId(), b);
+        press(w.sectionPane(), Qt::Key_Up, Qt::ControlModifier);
+        QCOMPARE(w.commands().model().childrenOf(1), QList<int>({b, a}));
+        QCOMPARE(w.currentLineId(), b);
+        QCOMPARE(w.currentSectionId(), b);
     }
 
     void deleteAsksWithTheName()
@@ -269,6 +297,8 @@ private slots:
         answerKoefDialog(QStringLiteral("Зима"), QStringLiteral("1.15"));
         whenShown(QStringLiteral("TfKoef"), [](QWidget *list) {
             QCOMPARE(list->windowTitle(), QStringLiteral("Коэффициенты / Стены"));
+            QAbstractItemModelTester tester(list->findChild<QTableView *>(QStringLiteral("grList"))->model(),
+                                            QAbstractItemModelTester::FailureReportingMode::QtTest);
             QTest::keyClick(list->findChild<QTableView *>(QStringLiteral("grList")), Qt::Key_Insert);
             auto *view = list->findChild<QTableView *>(QStringLiteral("grList"));
             QCOMPARE(view->model()->rowCount(), 1);
@@ -346,6 +376,37 @@ private slots:
             QCOMPARE(messages.shown.last().caption, QStringLiteral("Коэффициент = 2"));
     }
 
+    void untouchedValuesKeepTheirPlaces()
+    {
+        Editor e;
+        TfEditSmeta &w = *e.window;
+        EstimateCommands &c = w.commands();
+        const int section = c.addSection(1, QStringLiteral("Стены"), LineKind::Works);
+        const int work = c.addWork(section, {QStringLiteral("Кладка"), QString(), m("2.5005"), m("12.3456")});
+        QVERIFY(c.saveCoefficient(KoefRow{0, e.smetaId, work, QStringLiteral("Точный"), m("1.1575")}));
+        w.setCurrentLineId(work);
+        // The boxes show the values in their formats; saving without a change keeps them whole.
+        whenShown(QStringLiteral("TfEditWork"), [](QWidget *dialog) {
+            QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("edPrice"))->text(), QStringLiteral("12.35"));
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_F10);
+        });
+        press(w.contentPane(), Qt::Key_F9);
+        QCOMPARE(e.line(work).price, std::optional<Money>(m("12.3456")));
+        QCOMPARE(e.line(work).kol, std::optional<Money>(m("2.5005")));
+        whenShown(QStringLiteral("TfEdKoef"), [](QWidget *dialog) {
+            QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("edKoef"))->text(), QStringLiteral("1.158"));
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_F10);
+        });
+        whenShown(QStringLiteral("TfKoef"), [](QWidget *list) {
+            auto *view = list->findChild<QTableView *>(QStringLiteral("grList"));
+            QTest::keyClick(view, Qt::Key_F9);
+            QTest::keyClick(view, Qt::Key_Escape);
+        });
+        press(w.contentPane(), Qt::Key_K, Qt::ControlModifier);
+        QCOMPARE(c.coefficients(work).first().koef, m("1.1575"));
+        QCOMPARE(e.line(work).koef, m("1.1575"));
+    }
+
     void currencyChangesSuffixAndDefault()
     {
         Editor e;
@@ -421,6 +482,13 @@ private slots:
         QCOMPARE(journal.list()->model()->index(row, JournalModel::ColSumSmeta).data().toString(), QStringLiteral("200.00"));
         // The copy's header starts from the proposals, not from the copied estimate.
         QCOMPARE(journal.list()->model()->index(row, JournalModel::ColCustomer).data().toString(), QString());
+
+        // Cancelling the header of a copy writes nothing and opens no editor.
+        journal.setCurrentId(source);
+        whenShown(QStringLiteral("TfEditTitle"), [](QWidget *dialog) { QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape); });
+        press(journal.list(), Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(t.count(QStringLiteral("BSmeta")), 2);
+        QCOMPARE(t.count(QStringLiteral("BContent")), 6);
 
         // Create: the editor opens on the new estimate's root line.
         whenShown(QStringLiteral("TfEditTitle"), [](QWidget *dialog) { QTest::keyClick(dialog->focusWidget(), Qt::Key_F10); });

@@ -94,32 +94,18 @@ int TfEditRasdel::tip() const
 
 void TfEditRasdel::pickName()
 {
-    const QPoint at = Placement::besideCentreOf(this);
-    qint64 koef = 0;
-    QString chosen;
-    try {
-        if (ShowSearch(m_db, PickList::Sections, at.x(), at.y(), koef, chosen) == 1)
-            m_name->setText(chosen);
-    } catch (const StoreError &error) {
-        showError(error.message());
-    }
+    if (const std::optional<PickedValue> picked = pickFromList(m_db, PickList::Sections, this))
+        m_name->setText(picked->text);
 }
 
 void TfEditRasdel::confirm()
 {
-    const QPoint centre = Placement::centreOf(this);
-    if (m_name->text().isEmpty()) {
-        ShowMess(1, centre.x(), centre.y(), QStringLiteral("Не введено Название."), QStringLiteral("Ошибка"));
-        m_name->setFocus();
-        return;
-    }
-    if (m_content->currentIndex() == NotChosen) {
-        ShowMess(1, centre.x(), centre.y(), QStringLiteral("Не определено содержание раздела."),
-                 QStringLiteral("Ошибка"));
-        m_content->setFocus();
-        return;
-    }
-    done(1);
+    if (m_name->text().isEmpty())
+        refuse(QStringLiteral("Не введено Название."), m_name);
+    else if (m_content->currentIndex() == NotChosen)
+        refuse(QStringLiteral("Не определено содержание раздела."), m_content);
+    else
+        done(1);
 }
 
 int ShowEditRasdel(Database &db, int mode, int x, int y, int &tip, QString &name)

@@ -139,31 +139,16 @@ Money TfEditWork::price() const
 
 void TfEditWork::pickUnit()
 {
-    const QPoint at = Placement::besideCentreOf(this);
-    qint64 koef = 0;
-    QString chosen;
-    try {
-        if (ShowSearch(m_db, PickList::Units, at.x(), at.y(), koef, chosen) != 1)
-            return;
-    } catch (const StoreError &error) {
-        showError(error.message());
-        return;
+    if (const std::optional<PickedValue> picked = pickFromList(m_db, PickList::Units, this)) {
+        m_edIzm->setText(picked->text);
+        m_kol->setFocus();
     }
-    m_edIzm->setText(chosen);
-    m_kol->setFocus();
 }
 
 void TfEditWork::updateTotal()
 {
     // In floating point, as the estimate shows a line's total.
     m_total->setText(Formats::Amount(kol().toDouble() * price().toDouble()));
-}
-
-void TfEditWork::refuse(const QString &text, QWidget *field)
-{
-    const QPoint centre = Placement::centreOf(this);
-    ShowMess(1, centre.x(), centre.y(), text, QStringLiteral("Ошибка"));
-    field->setFocus();
 }
 
 void TfEditWork::confirm()

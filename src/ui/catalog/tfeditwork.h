@@ -38,7 +38,6 @@ private:
     QLabel *addTotalLabel();
     void pickUnit();
     void updateTotal();
-    void refuse(const QString &text, QWidget *field);
 
     Database &m_db;
     PickLineEdit *m_name;

@@ -97,3 +97,12 @@ int ShowSearch(Database &db, int kind, int x, int y, qint64 &koef, QString &text
         koef = 0;
     return result;
 }
+
+std::optional<PickedValue> pickFromList(Database &db, int kind, const QWidget *dialog)
+{
+    const QPoint at = Placement::besideCentreOf(dialog);
+    PickedValue picked;
+    int result = 0;
+    runReporting([&] { result = ShowSearch(db, kind, at.x(), at.y(), picked.koef, picked.text); });
+    return result == 1 ? std::optional<PickedValue>(picked) : std::nullopt;
+}

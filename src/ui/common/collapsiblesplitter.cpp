@@ -103,4 +103,8 @@ void CollapsibleSplitter::updateHint()
 {
     if (count() > 1)
         handle(1)->setToolTip(isOpen() ? QString() : m_closedHint);
+    if (isOpen() != m_wasOpen) {
+        m_wasOpen = isOpen();
+        emit openChanged(m_wasOpen);
+    }
 }

@@ -20,6 +20,9 @@ public:
     // "Показать древо разделов" while closed, nothing while open.
     void setClosedHint(const QString &hint);
 
+signals:
+    void openChanged(bool open);
+
 protected:
     QSplitterHandle *createHandle() override;
 
@@ -27,5 +30,6 @@ private:
     void updateHint();
 
     int m_openWidth = 200;
+    bool m_wasOpen = true;
     QString m_closedHint;
 };

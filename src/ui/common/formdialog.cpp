@@ -1,6 +1,8 @@
 #include "formdialog.h"
 
 #include "help.h"
+#include "messages.h"
+#include "placement.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -67,4 +69,11 @@ QHBoxLayout *FormDialog::buttonRow(const QList<QPushButton *> &left, const QList
     for (QPushButton *b : right)
         row->addWidget(b);
     return row;
+}
+
+void FormDialog::refuse(const QString &text, QWidget *field)
+{
+    const QPoint centre = Placement::centreOf(this);
+    ShowMess(1, centre.x(), centre.y(), text, QStringLiteral("Ошибка"));
+    field->setFocus();
 }

@@ -26,6 +26,10 @@ protected:
     // The bottom row: buttons at the left, and at the right after a stretch.
     static QHBoxLayout *buttonRow(const QList<QPushButton *> &left, const QList<QPushButton *> &right = {});
 
+    // A value that cannot be saved: the message (kind 1, "Ошибка", centred on the dialog), then the
+    // field to put right gets the focus.
+    void refuse(const QString &text, QWidget *field);
+
     // Enter in this field confirms instead of moving on.
     void setLastField(QWidget *field) { m_lastField = field; }
     void keyPressEvent(QKeyEvent *event) override;

@@ -1,5 +1,7 @@
 #include "placement.h"
 
+#include "settings/inifile.h"
+
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -9,6 +11,7 @@
 
 namespace {
 QPointer<QWidget> theMainWindow;
+const char *const PlacementKey = "Placement";
 
 int halfRounded(int length)
 {
@@ -52,6 +55,17 @@ void place(QWidget *dialog, int x, int y)
     }
     const QSize size = dialog->frameGeometry().size();
     dialog->move(centre.x() - halfRounded(size.width()), centre.y() - halfRounded(size.height()));
+}
+
+bool restore(QWidget *window, const IniFile &ini, const char *section)
+{
+    const QByteArray geometry = ini.readBytes(section, PlacementKey);
+    return !geometry.isEmpty() && window->restoreGeometry(geometry);
+}
+
+void store(const QWidget *window, IniFile &ini, const char *section)
+{
+    ini.writeBytes(section, PlacementKey, window->saveGeometry());
 }
 
 } // namespace Placement

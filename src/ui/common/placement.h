@@ -2,6 +2,7 @@
 
 #include <QPoint>
 
+class IniFile;
 class QWidget;
 
 // Dialogs are placed by a point (x, y): x = 0 centres the dialog on the main window, x = 1 on
@@ -18,6 +19,10 @@ QPoint centreOf(const QWidget *window);
 QPoint besideCentreOf(const QWidget *window);
 
 void place(QWidget *dialog, int x, int y);
+
+// A window's position and size kept in its section of the settings file.
+bool restore(QWidget *window, const IniFile &ini, const char *section);
+void store(const QWidget *window, IniFile &ini, const char *section);
 inline void place(QWidget *dialog, QPoint centre) { place(dialog, centre.x(), centre.y()); }
 
 } // namespace Placement

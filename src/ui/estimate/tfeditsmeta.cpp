@@ -4,7 +4,7 @@
 #include "catalog/tfeditwork.h"
 #include "common/collapsiblesplitter.h"
 #include "common/fonts.h"
-#include "common/griddelegate.h"
+#include "common/rowdelegate.h"
 #include "common/help.h"
 #include "common/icons.h"
 #include "common/messages.h"
@@ -46,9 +46,8 @@ namespace {
 
 constexpr int HelpTopic = 11;
 const char *const Section = "EditSmeta";
-const char *const PlacementKey = "Placement";
 
-// The root and the sections only, as plain rows: no kind colours and no bold type.
+// The root and the sections only, as plain rows without bold type.
 class SectionModel : public QSortFilterProxyModel
 {
 public:
@@ -66,7 +65,7 @@ protected:
     }
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (role == Qt::BackgroundRole || role == Qt::FontRole)
+        if (role == Qt::FontRole)
             return {};
         return QSortFilterProxyModel::data(index, role);
     }
@@ -157,8 +156,6 @@ TfEditSmeta::TfEditSmeta(AppContext &context, const Options &options, QWidget *p
     restoreSettings();
     run([this] { m_commands->reload(); });
     updateCaption();
-    updateTotals();
-    updateCommands();
 }
 
 TfEditSmeta::~TfEditSmeta() = default;
@@ -188,11 +185,13 @@ void TfEditSmeta::buildCommands()
         ->setIcon(Icons::get(QStringLiteral("edit-cut"), QStyle::SP_FileIcon));
     connectTo(m_actions.add("bPaste", QStringLiteral("Вставить"), QKeySequence(Qt::CTRL | Qt::Key_V)), &TfEditSmeta::pasteLine)
         ->setIcon(Icons::get(QStringLiteral("edit-paste"), QStyle::SP_FileIcon));
-    connectTo(m_actions.add("btnMoveUp", QStringLiteral("Переместить вверх"), QKeySequence(Qt::CTRL | Qt::Key_Up)),
-              &TfEditSmeta::moveUp)
-        ->setIcon(Icons::get(QStringLiteral("go-up"), QStyle::SP_ArrowUp));
-    connectTo(m_actions.add("btnMoveDown", QStringLiteral("Переместить вниз"), QKeySequence(Qt::CTRL | Qt::Key_Down)),
-              &TfEditSmeta::moveDown)
+    QAction *up = m_actions.add("btnMoveUp", QStringLiteral("Переместить вверх"), QKeySequence(Qt::CTRL | Qt::Key_Up));
+    up->setIcon(Icons::get(QStringLiteral("go-up"), QStyle::SP_ArrowUp));
+    connect(up, &QAction::triggered, this, [this] { move(true); });
+    QAction *down =
+        m_actions.add("btnMoveDown", QStringLiteral("Переместить вниз"), QKeySequence(Qt::CTRL | Qt::Key_Down));
+    connect(down, &QAction::triggered, this, [this] { move(false); });
+    down
         ->setIcon(Icons::get(QStringLiteral("go-down"), QStyle::SP_ArrowDown));
     connectTo(m_actions.add("bCollapseNode", QStringLiteral("Свернуть ветвь"), QKeySequence(Qt::SHIFT | Qt::Key_Left)),
               &TfEditSmeta::collapseBranch);
@@ -313,8 +312,8 @@ void TfEditSmeta::buildPanes()
     band->setFrameShape(QFrame::StyledPanel);
     m_list = makeTree(contentPane, "grList");
     m_list->setModel(m_model.get());
-    m_grid = new GridDelegate(m_list);
-    m_list->setItemDelegate(m_grid);
+    m_rows = new RowDelegate(EstimateModel::TipRole, m_list);
+    m_list->setItemDelegate(m_rows);
     auto *contentLayout = new QVBoxLayout(contentPane);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(0);
@@ -349,7 +348,14 @@ void TfEditSmeta::buildPanes()
         }
     });
     connect(m_list, &QTreeView::doubleClicked, this, &TfEditSmeta::editLine);
-    connect(m_sections, &QTreeView::doubleClicked, this, [this] { switchPane(); });
+    connect(m_sections, &QTreeView::doubleClicked, this, &TfEditSmeta::goToSection);
+    connect(m_splitter, &CollapsibleSplitter::openChanged, this, [this](bool open) {
+        if (!open && m_sectionPaneActive) {
+            m_sectionPaneActive = false;
+            m_list->setFocus();
+        }
+        updateCommands();
+    });
 }
 
 QWidget *TfEditSmeta::buildTotalsBar()
@@ -417,10 +423,13 @@ void TfEditSmeta::buildSettingsPanel()
     m_settings->resize(420, 170);
 
     connect(m_chGridLines, &QCheckBox::toggled, this, [this](bool on) {
-        m_grid->setGridLines(on);
+        m_rows->setGridLines(on);
         m_list->viewport()->update();
     });
-    connect(m_chColorRows, &QCheckBox::toggled, m_model.get(), &EstimateModel::setColouredRows);
+    connect(m_chColorRows, &QCheckBox::toggled, this, [this](bool on) {
+        m_rows->setColouredRows(on);
+        m_list->viewport()->update();
+    });
     connect(m_chShowCaptions, &QCheckBox::toggled, this, &TfEditSmeta::showCaptions);
     connect(font, &QPushButton::clicked, this, [this] {
         bool ok = false;
@@ -454,8 +463,8 @@ void TfEditSmeta::restoreSettings()
     m_chSumPropis->setChecked(ini.read(Settings::EditSumPropis));
     m_chShowCaptions->setChecked(ini.read(Settings::EditShowCaptions));
     m_chCallCatalog->setChecked(ini.read(Settings::EditCallCatalog));
-    m_grid->setGridLines(m_chGridLines->isChecked());
-    m_model->setColouredRows(m_chColorRows->isChecked());
+    m_rows->setGridLines(m_chGridLines->isChecked());
+    m_rows->setColouredRows(m_chColorRows->isChecked());
     showCaptions(m_chShowCaptions->isChecked());
     QFont font;
     for (auto [view, setting] : {std::pair{m_list, &Settings::EditListFont}, std::pair{m_sections, &Settings::EditRasdelFont}}) {
@@ -469,8 +478,7 @@ void TfEditSmeta::restoreSettings()
     }
     m_sections->setColumnWidth(0, ini.read(Settings::EditRasdelNameWidth));
     m_splitter->setOpenWidth(ini.read(Settings::EditRasdelWidth));
-    const QByteArray placement = ini.readBytes(Section, PlacementKey);
-    if (placement.isEmpty() || !restoreGeometry(placement))
+    if (!Placement::restore(this, ini, Section))
         resize(900, 600);
     m_splitter->setSizes({m_splitter->openWidth(), width()});
     m_splitter->setOpen(ini.read(Settings::OpenSplitter));
@@ -479,7 +487,7 @@ void TfEditSmeta::restoreSettings()
 void TfEditSmeta::storeSettings()
 {
     IniFile &ini = m_context.ini();
-    ini.writeBytes(Section, PlacementKey, saveGeometry());
+    Placement::store(this, ini, Section);
     ini.write(Settings::EditGridLines, m_chGridLines->isChecked());
     ini.write(Settings::EditColorRows, m_chColorRows->isChecked());
     ini.write(Settings::EditPrintTree, m_chPrintTree->isChecked());
@@ -596,13 +604,19 @@ void TfEditSmeta::syncSectionPane()
     m_sections->expandAll();
 }
 
+void TfEditSmeta::goToSection()
+{
+    const int section = currentSectionId();
+    if (section != 0)
+        setCurrentLineId(section);
+    m_sectionPaneActive = false;
+    m_list->setFocus();
+    updateCommands();
+}
+
 void TfEditSmeta::switchPane()
 {
     if (m_sections->hasFocus()) {
-        // From a section to the same line in the content.
-        const int section = currentSectionId();
-        if (section != 0)
-            setCurrentLineId(section);
         m_sectionPaneActive = false;
         m_list->setFocus();
     } else if (m_splitter->isOpen() && m_sections->width() > 0) {
@@ -614,13 +628,8 @@ void TfEditSmeta::switchPane()
 
 int TfEditSmeta::lineForCommand()
 {
-    if (m_sectionPaneActive) {
-        const int section = currentSectionId();
-        if (section != 0)
-            setCurrentLineId(section);
-        m_sectionPaneActive = false;
-        m_list->setFocus();
-    }
+    if (m_sectionPaneActive)
+        goToSection();
     return currentLineId();
 }
 
@@ -633,7 +642,7 @@ bool TfEditSmeta::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_sections && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            switchPane();
+            goToSection();
             return true;
         }
     }
@@ -756,20 +765,11 @@ void TfEditSmeta::pasteLine()
     run([&] { setCurrentLineId(m_commands->paste(current->id)); });
 }
 
-void TfEditSmeta::moveUp()
+void TfEditSmeta::move(bool up)
 {
     const int id = m_sectionPaneActive ? currentSectionId() : currentLineId();
     run([&] {
-        if (m_commands->moveUp(id))
-            setCurrentLineId(id);
-    });
-}
-
-void TfEditSmeta::moveDown()
-{
-    const int id = m_sectionPaneActive ? currentSectionId() : currentLineId();
-    run([&] {
-        if (m_commands->moveDown(id))
+        if (up ? m_commands->moveUp(id) : m_commands->moveDown(id))
             setCurrentLineId(id);
     });
 }
@@ -916,14 +916,13 @@ void TfEditSmeta::showSettings()
 
 int ShowEditSmeta(AppContext &context, const TfEditSmeta::Options &options)
 {
-    try {
+    runReporting([&] {
         if (options.sourceSmetaId != 0)
             EstimateCommands::copyContent(context.db(), options.sourceSmetaId, options.smetaId);
-        else if (options.mode == 0)
-            EstimateCommands::createRoot(context.db(), options.smetaId);
-    } catch (const StoreError &error) {
-        showError(error.message());
-    }
+    });
+    // Every estimate has its root line; one that lost it (a failed copy, an interrupted start)
+    // gets it back, or nothing could ever be added to it.
+    runReporting([&] { EstimateCommands::createRoot(context.db(), options.smetaId); });
     TfEditSmeta editor(context, options, Placement::mainWindow());
     return editor.exec();
 }

@@ -12,7 +12,7 @@ class AppContext;
 class CollapsibleSplitter;
 class EstimateCommands;
 class EstimateModel;
-class GridDelegate;
+class RowDelegate;
 class QCheckBox;
 class QLabel;
 class QMenu;
@@ -48,14 +48,17 @@ public:
     void copyLine();
     void cutLine();
     void pasteLine();
-    void moveUp();
-    void moveDown();
+    // Moves the current line of the focused pane among its siblings.
+    void move(bool up);
     void collapseBranch();
     void expandBranch();
     void coefficients(int mode);
     void editProperties();
     void refresh();
+    // Tab: the focus to the other pane.
     void switchPane();
+    // Enter or a double click in the section pane: the section in the content pane.
+    void goToSection();
     void searchInEstimate();
     void editDiscount();
     void editVat();
@@ -105,7 +108,7 @@ private:
     CollapsibleSplitter *m_splitter = nullptr;
     QTreeView *m_sections = nullptr;
     QTreeView *m_list = nullptr;
-    GridDelegate *m_grid = nullptr;
+    RowDelegate *m_rows = nullptr;
     QToolBar *m_toolBar = nullptr;
     QLabel *m_total = nullptr;
     QTabWidget *m_settings = nullptr;

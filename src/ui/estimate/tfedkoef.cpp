@@ -66,26 +66,11 @@ TfEdKoef::TfEdKoef(EstimateCommands &commands, Mode mode, const QString &lineNam
 
 void TfEdKoef::pick()
 {
-    const QPoint at = Placement::besideCentreOf(this);
-    qint64 koef = 0;
-    QString name;
-    try {
-        if (ShowSearch(m_commands.db(), PickList::Coefficients, at.x(), at.y(), koef, name) != 1)
-            return;
-    } catch (const StoreError &error) {
-        showError(error.message());
-        return;
+    if (const std::optional<PickedValue> picked = pickFromList(m_commands.db(), PickList::Coefficients, this)) {
+        m_name->setText(picked->text);
+        m_value->setValue(Money::fromUnits(picked->koef));
+        m_value->setFocus();
     }
-    m_name->setText(name);
-    m_value->setValue(Money::fromUnits(koef));
-    m_value->setFocus();
-}
-
-void TfEdKoef::refuse(const QString &text, QWidget *focus)
-{
-    const QPoint centre = Placement::centreOf(this);
-    ShowMess(1, centre.x(), centre.y(), text, QStringLiteral("Ошибка"));
-    focus->setFocus();
 }
 
 void TfEdKoef::confirm()
@@ -111,21 +96,23 @@ void TfEdKoef::confirm()
     KoefRow row = m_row;
     row.name = m_name->text();
     row.koef = *value;
-    try {
-        if (!m_commands.saveCoefficient(row))
-            return refuse(QStringLiteral("С этим значением коэффициент строки округляется до нуля. Введите другое "
-                                         "значение."),
-                          m_value);
-    } catch (const StoreError &error) {
-        showError(error.message());
-        return;
-    }
+    int saved = 0;
+    runReporting([&] { saved = m_commands.saveCoefficient(row); });
+    if (saved == 0)
+        return refuse(QStringLiteral("С этим значением коэффициент строки округляется до нуля. Введите другое "
+                                     "значение."),
+                      m_value);
+    row.id = saved;
+    m_row = row;
     done(1);
 }
 
-int ShowEdKoef(EstimateCommands &commands, int mode, int x, int y, const QString &lineName, const KoefRow &row)
+int ShowEdKoef(EstimateCommands &commands, int mode, int x, int y, const QString &lineName, KoefRow &row)
 {
     TfEdKoef dialog(commands, mode == 0 ? TfEdKoef::New : TfEdKoef::Edit, lineName, row, Placement::mainWindow());
     Placement::place(&dialog, x, y);
-    return dialog.exec() == 1 ? 1 : 2;
+    if (dialog.exec() != 1)
+        return 2;
+    row = dialog.savedRow();
+    return 1;
 }

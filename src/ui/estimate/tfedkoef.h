@@ -21,10 +21,11 @@ public:
              QWidget *parent = nullptr);
 
     void confirm() override;
+    // The coefficient as saved (a new one with its key).
+    const KoefRow &savedRow() const { return m_row; }
 
 private:
     void pick();
-    void refuse(const QString &text, QWidget *focus);
 
     EstimateCommands &m_commands;
     KoefRow m_row;
@@ -32,6 +33,6 @@ private:
     MoneyEdit *m_value;
 };
 
-// Opens the coefficient dialog centred on (x, y) for a new coefficient (mode 0, with the key
-// given in row.id) or for a stored one (mode 1). Returns 1 when it was saved.
-int ShowEdKoef(EstimateCommands &commands, int mode, int x, int y, const QString &lineName, const KoefRow &row);
+// Opens the coefficient dialog centred on (x, y) for a new coefficient of the line row.idRec
+// (mode 0) or for a stored one (mode 1). Returns 1 when it was saved; row then holds its key.
+int ShowEdKoef(EstimateCommands &commands, int mode, int x, int y, const QString &lineName, KoefRow &row);

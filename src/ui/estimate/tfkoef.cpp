@@ -23,7 +23,6 @@
 
 namespace {
 constexpr int HelpTopic = 16;
-const char *const PlacementKey = "Placement";
 
 } // namespace
 
@@ -101,8 +100,7 @@ TfKoef::TfKoef(EstimateCommands &commands, IniFile &ini, int lineId, QWidget *pa
     layout->addWidget(m_list, 1);
     layout->addLayout(bottom);
 
-    const QByteArray placement = m_ini.readBytes("Koef", PlacementKey);
-    if (placement.isEmpty() || !restoreGeometry(placement)) {
+    if (!Placement::restore(this, m_ini, "Koef")) {
         resize(480, 300);
         Placement::place(this, 1, 0);
     }
@@ -113,11 +111,7 @@ TfKoef::~TfKoef() = default;
 
 void TfKoef::done(int result)
 {
-    try {
-        m_ini.writeBytes("Koef", PlacementKey, saveGeometry());
-    } catch (const StoreError &error) {
-        showError(error.message());
-    }
+    runReporting([this] { Placement::store(this, m_ini, "Koef"); });
     QDialog::done(result);
 }
 
@@ -149,7 +143,6 @@ void TfKoef::add()
 {
     runReporting([this] {
         KoefRow row;
-        row.id = m_commands.nextKoefId();
         row.idSmeta = m_commands.smetaId();
         row.idRec = m_lineId;
         const QPoint at = Placement::centreOf(this);
@@ -164,7 +157,7 @@ void TfKoef::edit()
     if (!current.isValid())
         return;
     runReporting([this, current] {
-        const KoefRow row = m_model->rowAt(current.row());
+        KoefRow row = m_model->rowAt(current.row());
         const QPoint at = Placement::centreOf(this);
         if (ShowEdKoef(m_commands, 1, at.x(), at.y(), m_lineName, row) == 1)
             reloadAt(row.id);

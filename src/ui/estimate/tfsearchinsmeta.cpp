@@ -10,7 +10,6 @@
 namespace {
 constexpr int HelpTopic = 19;
 const char *const Section = "SearchInSmeta";
-const char *const PlacementKey = "Placement";
 } // namespace
 
 TfSearchInSmeta::TfSearchInSmeta(QList<ContentLine> lines, QWidget *parent)
@@ -47,10 +46,10 @@ int ShowSearchInSmeta(Database &db, IniFile &ini, int x, int y, int smetaId, int
         return 0;
     }
     TfSearchInSmeta dialog(std::move(lines), Placement::mainWindow());
-    dialog.restoreGeometry(ini.readBytes(Section, PlacementKey));
+    Placement::restore(&dialog, ini, Section);
     Placement::place(&dialog, x, y);
     const int result = dialog.exec();
     lineId = dialog.currentLineId();
-    ini.writeBytes(Section, PlacementKey, dialog.saveGeometry());
+    Placement::store(&dialog, ini, Section);
     return result;
 }

@@ -40,7 +40,6 @@ namespace {
 
 constexpr int HelpTopic = 1;
 const char *const LayoutKey = "ListLayout";
-const char *const PlacementKey = "Placement";
 
 } // namespace
 
@@ -398,8 +397,7 @@ void TfMain::restoreSettings()
     if (!layout.isEmpty())
         m_header->restoreState(layout);
     m_list->setColumnHidden(JournalModel::ColId, true);
-    const QByteArray placement = ini.readBytes("Main", PlacementKey);
-    if (placement.isEmpty() || !restoreGeometry(placement))
+    if (!Placement::restore(this, ini, "Main"))
         resize(900, 560);
 }
 
@@ -407,7 +405,7 @@ void TfMain::storeSettings()
 {
     IniFile &ini = m_context.ini();
     ini.writeBytes("Main", LayoutKey, m_header->saveState());
-    ini.writeBytes("Main", PlacementKey, saveGeometry());
+    Placement::store(this, ini, "Main");
     ini.write(Settings::MainFiltering, m_chFiltering->isChecked());
     ini.write(Settings::MainListFields, m_chListFields->isChecked());
     ini.write(Settings::MainItogo, m_chItogo->isChecked());

@@ -1,0 +1,25 @@
+#include "rowdelegate.h"
+
+#include "estimate/contentline.h"
+
+#include <QPainter>
+
+RowDelegate::RowDelegate(int kindRole, QObject *parent) : QStyledItemDelegate(parent), m_kindRole(kindRole)
+{
+}
+
+void RowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (m_colouredRows && !(option.state & QStyle::State_Selected)) {
+        const bool section = LineKind::isSection(index.data(m_kindRole).toInt());
+        painter->fillRect(option.rect, section ? QColor(190, 202, 216) : QColor(225, 230, 236));
+    }
+    QStyledItemDelegate::paint(painter, option, index);
+    if (!m_gridLines)
+        return;
+    painter->save();
+    painter->setPen(option.palette.color(QPalette::Mid));
+    painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    painter->restore();
+}
