@@ -1,0 +1,159 @@
+#include "presets.h"
+
+#include "coefficients.h"
+#include "contentline.h"
+#include "format/collation.h"
+#include "storage/database.h"
+#include "storage/keys.h"
+#include "storage/values.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+constexpr int NameWidth = 255;
+
+// Where a set of lines and coefficients is kept: an estimate's tables or a template's.
+struct ContentTables
+{
+    QLatin1StringView lines;
+    QLatin1StringView koef;
+};
+
+constexpr ContentTables EstimateTables{QLatin1StringView("BContent"), QLatin1StringView("BKoef")};
+constexpr ContentTables PresetTables{QLatin1StringView("BPresets"), QLatin1StringView("KPresets")};
+
+// Copies the lines and coefficients kept under one IdSmeta to another, every other field as it
+// is. Table names come only from the constants above.
+void copyContent(Database &db, ContentTables from, int fromId, ContentTables to, int toId)
+{
+    db.exec(QStringLiteral("insert into %1 (%2) select ?, Id, ParentD, Name, EdIzm, Kol, Price, Tip, Koef, KoefOut, "
+                           "IdOrder from %3 where IdSmeta = ?")
+                .arg(to.lines, ContentLine::columns(), from.lines),
+            {toId, fromId});
+    db.exec(QStringLiteral("insert into %1 (%2) select Id, ?, IdRec, Name, Koef from %3 where IdSmeta = ?")
+                .arg(to.koef, Coefficients::columns(), from.koef),
+            {toId, fromId});
+}
+
+} // namespace
+
+namespace Presets {
+
+QList<Preset> list(Database &db)
+{
+    QList<Preset> rows;
+    QSqlQuery query = db.exec(QStringLiteral("select Id, Name from Presets"));
+    while (query.next())
+        rows.append({query.value(0).toInt(), SqlValue::toText(query.value(1))});
+    Collation::sortByName(rows, [](const Preset &p) { return p.name; });
+    return rows;
+}
+
+bool hasContent(Database &db, int smetaId)
+{
+    return db.scalar(QStringLiteral("select count(*) from BContent where IdSmeta = ? and Tip <> ?"),
+                     {smetaId, LineKind::Root})
+               .toInt() > 0;
+}
+
+bool nameTaken(Database &db, const QString &name)
+{
+    const QVariant count =
+        db.scalar(QStringLiteral("select count(Id) from Presets where Name = ?"), {name.left(NameWidth)});
+    return count.toInt() > 0;
+}
+
+std::optional<int> saveFromEstimate(Database &db, int smetaId, const QString &name)
+{
+    Transaction transaction(db);
+    if (!hasContent(db, smetaId))
+        return std::nullopt;
+    const int presetId = Keys::nextPresetId(db);
+    db.exec(QStringLiteral("insert into Presets (Id, Name) values (?, ?)"),
+            {presetId, SqlValue::text(name, NameWidth)});
+    copyContent(db, EstimateTables, smetaId, PresetTables, presetId);
+    transaction.commit();
+    return presetId;
+}
+
+void rename(Database &db, int presetId, const QString &name)
+{
+    Transaction transaction(db);
+    db.exec(QStringLiteral("update Presets set Name = ? where Id = ?"), {SqlValue::text(name, NameWidth), presetId});
+    transaction.commit();
+}
+
+void remove(Database &db, int presetId)
+{
+    Transaction transaction(db);
+    db.exec(QStringLiteral("delete from KPresets where IdSmeta = ?"), {presetId});
+    db.exec(QStringLiteral("delete from BPresets where IdSmeta = ?"), {presetId});
+    db.exec(QStringLiteral("delete from Presets where Id = ?"), {presetId});
+    transaction.commit();
+}
+
+void copyInto(Database &db, int presetId, int smetaId)
+{
+    Transaction transaction(db);
+    copyContent(db, PresetTables, presetId, EstimateTables, smetaId);
+    transaction.commit();
+}
+
+} // namespace Presets
+
+// ---- the list model --------------------------------------------------------------------------
+
+PresetListModel::PresetListModel(QObject *parent) : QAbstractTableModel(parent)
+{
+}
+
+void PresetListModel::setRows(const QList<Preset> &rows)
+{
+    beginResetModel();
+    m_rows = rows;
+    endResetModel();
+}
+
+int PresetListModel::rowOf(int presetId) const
+{
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i).id == presetId)
+            return i;
+    }
+    return -1;
+}
+
+void PresetListModel::removePreset(int presetId)
+{
+    const int row = rowOf(presetId);
+    if (row < 0)
+        return;
+    beginRemoveRows({}, row, row);
+    m_rows.removeAt(row);
+    endRemoveRows();
+}
+
+int PresetListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int PresetListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 1;
+}
+
+QVariant PresetListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || role != Qt::DisplayRole)
+        return {};
+    return m_rows.at(index.row()).name;
+}
+
+QVariant PresetListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (section != 0 || orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    return QStringLiteral("Название");
+}

@@ -1,0 +1,114 @@
+#include "tfeditcatalog.h"
+
+#include "catalog/picklist.h"
+#include "catalog/tfsearch.h"
+#include "common/moneyedit.h"
+#include "common/picklineedit.h"
+#include "common/placement.h"
+#include "format/formats.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int HelpTopic = 0;
+constexpr int NameWidth = 255;
+constexpr int UnitWidth = 30;
+
+} // namespace
+
+TfEditCatalog::TfEditCatalog(Database &db, Mode mode, Money price, const QString &edIzm, const QString &name,
+                             QWidget *parent)
+    : FormDialog(parent, HelpTopic), m_db(db)
+{
+    setObjectName(QStringLiteral("TfEditCatalog"));
+    const bool editing = mode == Edit;
+    setWindowTitle(editing ? QStringLiteral("Редактирование") : QStringLiteral("Новая запись"));
+
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("edName"));
+    m_name->setMaxLength(NameWidth);
+
+    m_edIzm = new PickLineEdit(this);
+    m_edIzm->setObjectName(QStringLiteral("edEdIzm"));
+    m_edIzm->setMaxLength(UnitWidth);
+    m_edIzm->setToolTip(QStringLiteral("Для выбора из списка нажмите Ctrl+Enter"));
+    connect(m_edIzm, &PickLineEdit::pickRequested, this, &TfEditCatalog::pickUnit);
+
+    m_price = new MoneyEdit(Formats::Amount, this);
+    m_price->setObjectName(QStringLiteral("edPrice"));
+    setLastField(m_price);
+
+    if (editing) {
+        m_name->setText(name);
+        m_edIzm->setText(edIzm);
+        m_price->setValue(price);
+    }
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Название"), m_name);
+    form->addRow(QStringLiteral("Ед.измерения"), m_edIzm);
+    form->addRow(QStringLiteral("Стоимость"), m_price);
+
+    QHBoxLayout *buttons =
+        buttonRow({confirmButton("actAdd", QStringLiteral("Записать"), QStringLiteral("Сохранить изменения")),
+                   cancelButton("actCancel", QStringLiteral("Отказаться от изменений"))});
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addSpacing(6);
+    layout->addLayout(buttons);
+    setMinimumWidth(420);
+
+    m_name->setFocus();
+}
+
+QString TfEditCatalog::name() const
+{
+    return m_name->text();
+}
+
+QString TfEditCatalog::edIzm() const
+{
+    return m_edIzm->text();
+}
+
+std::optional<Money> TfEditCatalog::price() const
+{
+    return m_price->value();
+}
+
+void TfEditCatalog::pickUnit()
+{
+    if (const std::optional<PickedValue> picked = pickFromList(m_db, PickList::Units, this)) {
+        m_edIzm->setText(picked->text);
+        m_price->setFocus();
+    }
+}
+
+void TfEditCatalog::confirm()
+{
+    if (m_name->text().isEmpty())
+        refuse(QStringLiteral("Не введено Название."), m_name);
+    else if (!price())
+        refuse(QStringLiteral("Не введена Стоимость."), m_price);
+    else
+        done(1);
+}
+
+int ShowEditCatalog(Database &db, int mode, int x, int y, qint64 &price, QString &edizm, QString &name)
+{
+    TfEditCatalog dialog(db, mode == 0 ? TfEditCatalog::Add : TfEditCatalog::Edit, Money::fromUnits(price), edizm,
+                         name, Placement::mainWindow());
+    Placement::place(&dialog, x, y);
+    if (dialog.exec() != 1)
+        return 2;
+    price = dialog.price().value_or(Money()).units();
+    edizm = dialog.edIzm();
+    name = dialog.name();
+    return 1;
+}

@@ -1,0 +1,274 @@
+#include "estimate/coefficients.h"
+#include "estimate/contentline.h"
+#include "estimate/estimatecommands.h"
+#include "estimate/estimatemodel.h"
+#include "estimate/presets.h"
+#include "storage/storeerror.h"
+#include "testsupport.h"
+
+#include <QAbstractItemModelTester>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+
+Money m(const char *text)
+{
+    return *Money::parse(QString::fromLatin1(text));
+}
+
+// A section "Стены" with two works, a coefficient on the section and one on the second work:
+// three lines besides the root, two coefficients.
+struct Estimate
+{
+    TestDatabase t;
+    EstimateModel model;
+    int smetaId;
+    std::unique_ptr<EstimateCommands> commands;
+    int section = 0;
+    int plaster = 0;
+    int paint = 0;
+
+    Estimate()
+    {
+        smetaId = t.addEstimate(QDate(2009, 3, 5), 12, QStringLiteral("Заказчик"));
+        EstimateCommands::createRoot(t.db(), smetaId);
+        commands = std::make_unique<EstimateCommands>(t.db(), smetaId, model);
+        commands->reload();
+        section = commands->addSection(1, QStringLiteral("Стены"), LineKind::Works);
+        plaster = commands->addWork(section, {QStringLiteral("Штукатурка"), QStringLiteral("м2"), m("2"), m("150.5")});
+        paint = commands->addWork(section, {QStringLiteral("Окраска"), QStringLiteral("м2"), m("3"), m("10")});
+        commands->saveCoefficient({0, smetaId, section, QStringLiteral("Высота"), m("1.2")});
+        commands->saveCoefficient({0, smetaId, paint, QStringLiteral("Сложность"), m("1.5")});
+    }
+
+    int count(const QString &table, int idSmeta)
+    {
+        // Table names come from the tests themselves.
+        return t.db().scalar(QStringLiteral("select count(*) from %1 where IdSmeta = ?").arg(table), {idSmeta}).toInt();
+    }
+};
+
+// Lines and coefficients kept under one IdSmeta, by key, with IdSmeta left out so that an
+// estimate and a template compare.
+QList<ContentLine> linesOf(Database &db, const QString &table, int idSmeta)
+{
+    QList<ContentLine> lines;
+    QSqlQuery q = db.exec(
+        QStringLiteral("select %1 from %2 where IdSmeta = ? order by Id").arg(ContentLine::columns(), table), {idSmeta});
+    while (q.next()) {
+        ContentLine line = ContentLine::fromQuery(q);
+        line.idSmeta = 0;
+        lines.append(line);
+    }
+    return lines;
+}
+
+QList<KoefRow> koefOf(Database &db, const QString &table, int idSmeta)
+{
+    QList<KoefRow> rows;
+    QSqlQuery q = db.exec(
+        QStringLiteral("select %1 from %2 where IdSmeta = ? order by Id").arg(Coefficients::columns(), table), {idSmeta});
+    while (q.next()) {
+        KoefRow row = Coefficients::fromQuery(q);
+        row.idSmeta = 0;
+        rows.append(row);
+    }
+    return rows;
+}
+
+const QString BContent = QStringLiteral("BContent");
+const QString BKoef = QStringLiteral("BKoef");
+const QString BPresets = QStringLiteral("BPresets");
+const QString KPresets = QStringLiteral("KPresets");
+
+void addPresetRow(TestDatabase &t, int id, const QString &name)
+{
+    t.db().exec(QStringLiteral("insert into Presets (Id, Name) values (?, ?)"), {id, name});
+}
+
+} // namespace
+
+class TestPresets : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void saveKeepsTheWholeContentUnderTheNewId()
+    {
+        Estimate e;
+        addPresetRow(e.t, 5, QStringLiteral("Прежний"));
+        const QList<ContentLine> lines = linesOf(e.t.db(), BContent, e.smetaId);
+        const QList<KoefRow> koef = koefOf(e.t.db(), BKoef, e.smetaId);
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(koef.size(), 2);
+
+        const QString name = QStringLiteral("Кухня \"под ключ\"");
+        const std::optional<int> id = Presets::saveFromEstimate(e.t.db(), e.smetaId, name);
+        QCOMPARE(id, std::optional<int>(6));
+        QCOMPARE(e.t.count(QStringLiteral("Presets")), 2);
+        QCOMPARE(e.t.db().scalar(QStringLiteral("select Name from Presets where Id = 6")).toString(), name);
+        // Every row under the template's Id, keys, parents, order and totals as in the estimate.
+        QCOMPARE(e.t.count(BPresets), 4);
+        QCOMPARE(e.t.count(KPresets), 2);
+        QCOMPARE(linesOf(e.t.db(), BPresets, 6), lines);
+        QCOMPARE(koefOf(e.t.db(), KPresets, 6), koef);
+        // The estimate is left as it was.
+        QCOMPARE(linesOf(e.t.db(), BContent, e.smetaId), lines);
+        QCOMPARE(koefOf(e.t.db(), BKoef, e.smetaId), koef);
+    }
+
+    void estimateWithoutContentIsRefused_data()
+    {
+        QTest::addColumn<bool>("withRoot");
+        QTest::newRow("only the root") << true;
+        QTest::newRow("no line at all") << false;
+    }
+    void estimateWithoutContentIsRefused()
+    {
+        QFETCH(bool, withRoot);
+        TestDatabase t;
+        const int smetaId = t.addEstimate(QDate(2009, 3, 5), 1);
+        if (withRoot)
+            EstimateCommands::createRoot(t.db(), smetaId);
+        QVERIFY(!Presets::hasContent(t.db(), smetaId));
+        QCOMPARE(Presets::saveFromEstimate(t.db(), smetaId, QStringLiteral("Пустой")), std::nullopt);
+        for (const QString &table : {QStringLiteral("Presets"), BPresets, KPresets})
+            QCOMPARE(t.count(table), 0);
+    }
+
+    void estimateFromTemplateIsTheSavedOne()
+    {
+        Estimate e;
+        const QList<ContentLine> lines = linesOf(e.t.db(), BContent, e.smetaId);
+        const QList<KoefRow> koef = koefOf(e.t.db(), BKoef, e.smetaId);
+        const Money total = e.commands->totalBeforeDiscount();
+        const int presetId = *Presets::saveFromEstimate(e.t.db(), e.smetaId, QStringLiteral("Стены"));
+        // Later changes of the estimate do not reach the template.
+        e.commands->editWork(e.plaster, {QStringLiteral("Штукатурка"), QStringLiteral("м2"), m("7"), m("99")});
+        e.commands->deleteLine(e.paint);
+
+        const int created = e.t.addEstimate(QDate(2009, 4, 1), 13);
+        Presets::copyInto(e.t.db(), presetId, created);
+        QCOMPARE(linesOf(e.t.db(), BContent, created), lines);
+        QCOMPARE(koefOf(e.t.db(), BKoef, created), koef);
+        EstimateModel model;
+        EstimateCommands opened(e.t.db(), created, model);
+        opened.reload();
+        QCOMPARE(opened.totalBeforeDiscount(), total);
+        QCOMPARE(model.line(1)->price, lines.first().price);
+
+        // The new estimate is edited on its own: the template keeps its rows.
+        opened.addWork(e.section, {QStringLiteral("Грунтовка"), QStringLiteral("м2"), m("1"), m("5")});
+        QCOMPARE(linesOf(e.t.db(), BPresets, presetId), lines);
+        QCOMPARE(e.count(BPresets, presetId), 4);
+    }
+
+    void deleteRemovesOnlyThatTemplate()
+    {
+        Estimate e;
+        const int first = *Presets::saveFromEstimate(e.t.db(), e.smetaId, QStringLiteral("Первый"));
+        const int second = *Presets::saveFromEstimate(e.t.db(), e.smetaId, QStringLiteral("Второй"));
+        const int created = e.t.addEstimate(QDate(2009, 4, 1), 13);
+        Presets::copyInto(e.t.db(), first, created);
+
+        Presets::remove(e.t.db(), first);
+        QCOMPARE(Presets::list(e.t.db()), (QList<Preset>{{second, QStringLiteral("Второй")}}));
+        QCOMPARE(e.count(BPresets, first), 0);
+        QCOMPARE(e.count(KPresets, first), 0);
+        QCOMPARE(e.count(BPresets, second), 4);
+        QCOMPARE(e.count(KPresets, second), 2);
+        for (int estimate : {e.smetaId, created}) {
+            QCOMPARE(e.count(BContent, estimate), 4);
+            QCOMPARE(e.count(BKoef, estimate), 2);
+        }
+    }
+
+    void failedSaveLeavesNoTemplate()
+    {
+        Estimate e;
+        // A coefficient row left behind under the key the new template gets.
+        e.t.db().exec(QStringLiteral("insert into KPresets (Id, IdSmeta, IdRec, Name, Koef) values (1, 1, 2, ?, 2)"),
+                      {QStringLiteral("Чужой")});
+        QVERIFY_THROWS_EXCEPTION(StoreError, Presets::saveFromEstimate(e.t.db(), e.smetaId, QStringLiteral("Стены")));
+        QCOMPARE(e.t.count(QStringLiteral("Presets")), 0);
+        QCOMPARE(e.t.count(BPresets), 0);
+        QCOMPARE(e.t.count(KPresets), 1);
+    }
+
+    void failedCopyLeavesTheEstimateEmpty()
+    {
+        Estimate e;
+        const int presetId = *Presets::saveFromEstimate(e.t.db(), e.smetaId, QStringLiteral("Стены"));
+        const int created = e.t.addEstimate(QDate(2009, 4, 1), 13);
+        const int koefId = koefOf(e.t.db(), KPresets, presetId).first().id;
+        e.t.db().exec(QStringLiteral("insert into BKoef (Id, IdSmeta, IdRec, Name, Koef) values (?, ?, 2, ?, 2)"),
+                      {koefId, created, QStringLiteral("Чужой")});
+        QVERIFY_THROWS_EXCEPTION(StoreError, Presets::copyInto(e.t.db(), presetId, created));
+        QCOMPARE(e.count(BContent, created), 0);
+        QCOMPARE(e.count(BKoef, created), 1);
+    }
+
+    void listIsInRussianOrderAndRenameTakesQuotes()
+    {
+        TestDatabase t;
+        addPresetRow(t, 1, QStringLiteral("Дом"));
+        addPresetRow(t, 2, QStringLiteral("ёлка"));
+        addPresetRow(t, 3, QStringLiteral("Баня"));
+        addPresetRow(t, 4, QStringLiteral("абрикос"));
+        const auto names = [&t] {
+            QStringList result;
+            for (const Preset &p : Presets::list(t.db()))
+                result.append(p.name);
+            return result;
+        };
+        QCOMPARE(names(), (QStringList{QStringLiteral("абрикос"), QStringLiteral("Баня"), QStringLiteral("Дом"),
+                                       QStringLiteral("ёлка")}));
+
+        const QString quoted = QStringLiteral("Дача \"Лес\"");
+        Presets::rename(t.db(), 4, quoted);
+        QCOMPARE(names(), (QStringList{QStringLiteral("Баня"), quoted, QStringLiteral("Дом"), QStringLiteral("ёлка")}));
+        QCOMPARE(Presets::list(t.db()).at(1).id, 4);
+    }
+
+    void nameTaken_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("the same") << QStringLiteral("Дача \"Лес\"") << true;
+        QTest::newRow("other letter case") << QStringLiteral("дача \"лес\"") << false;
+        QTest::newRow("quotes doubled") << QStringLiteral("Дача \"\"Лес\"\"") << false;
+        QTest::newRow("without the quotes") << QStringLiteral("Дача Лес") << false;
+        QTest::newRow("a quote alone") << QStringLiteral("\"") << false;
+    }
+    void nameTaken()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, taken);
+        TestDatabase t;
+        addPresetRow(t, 1, QStringLiteral("Дача \"Лес\""));
+        QCOMPARE(Presets::nameTaken(t.db(), name), taken);
+    }
+
+    void listModelShowsNamesAndLosesRemovedRows()
+    {
+        PresetListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model.columnCount(), 1);
+        QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Название"));
+        model.setRows({{7, QStringLiteral("Баня")}, {3, QStringLiteral("Дом")}, {9, QStringLiteral("Кухня")}});
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(model.index(1, 0).data().toString(), QStringLiteral("Дом"));
+        QCOMPARE(model.rowOf(9), 2);
+        QCOMPARE(model.rowOf(4), -1);
+
+        model.removePreset(3);
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.index(1, 0).data().toString(), QStringLiteral("Кухня"));
+        model.removePreset(3);  // no longer there: nothing changes
+        QCOMPARE(model.rowCount(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPresets)
+#include "tst_presets.moc"
