@@ -451,6 +451,38 @@ private slots:
         QVERIFY(e.window->sectionPaneOpen());
     }
 
+    void templatesFromTheEditorToTheJournal()
+    {
+        Editor e;
+        TfEditSmeta &w = *e.window;
+        const int section = w.commands().addSection(1, QStringLiteral("Стены"), LineKind::Works);
+        w.commands().addWork(section, {QStringLiteral("Кладка"), QString(), m("2"), m("100")});
+        whenShown(QStringLiteral("TfEditName"), [](QWidget *dialog) {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Новый шаблон"));
+            auto *box = dialog->findChild<QLineEdit *>(QStringLiteral("edText"));
+            typeText(box, QStringLiteral("Ремонт \"под ключ\""));
+            QTest::keyClick(box, Qt::Key_F10);
+        });
+        press(w.contentPane(), Qt::Key_F10, Qt::AltModifier);
+        QCOMPARE(e.t.count(QStringLiteral("Presets")), 1);
+        QCOMPARE(e.t.count(QStringLiteral("BPresets")), 3);
+        w.close();
+
+        TfMain journal(*e.context);
+        journal.show();
+        QVERIFY(QTest::qWaitForWindowActive(&journal));
+        whenShown(QStringLiteral("TfPresets"), [](QWidget *chooser) { QTest::keyClick(chooser->focusWidget(), Qt::Key_Return); });
+        whenShown(QStringLiteral("TfEditTitle"), [](QWidget *dialog) { QTest::keyClick(dialog->focusWidget(), Qt::Key_F10); });
+        whenShown(QStringLiteral("TfEditSmeta"), [](QWidget *editor) {
+            QCOMPARE(static_cast<TfEditSmeta *>(editor)->totalText(), QStringLiteral("200.00 р."));
+            QTest::keyClick(editor, Qt::Key_Escape);
+        });
+        press(journal.list(), Qt::Key_Insert, Qt::ControlModifier);
+        QCOMPARE(journal.currentId(), 2);
+        const int row = journal.list()->currentIndex().row();
+        QCOMPARE(journal.list()->model()->index(row, JournalModel::ColSumSmeta).data().toString(), QStringLiteral("200.00"));
+    }
+
     void journalOpensCopiesAndCreates()
     {
         TestDatabase t;

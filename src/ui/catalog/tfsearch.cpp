@@ -84,7 +84,7 @@ int ShowSearch(Database &db, int kind, int x, int y, qint64 &koef, QString &text
         text.clear();
         if (kind != PickList::LineNames)
             koef = 0;
-        ShowMess(3, 0, 0, QStringLiteral("Значения отсутствуют."), QStringLiteral("Список пуст"));
+        SearchListDialog::reportEmptyList();
         return 0;
     }
     TfSearch dialog(kind, entries, Placement::mainWindow());

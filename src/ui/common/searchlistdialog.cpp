@@ -1,6 +1,7 @@
 #include "searchlistdialog.h"
 
 #include "help.h"
+#include "messages.h"
 #include "searchfilter.h"
 #include "tfabout.h"
 
@@ -106,6 +107,11 @@ void SearchListDialog::clearSearch()
 int SearchListDialog::currentSourceRow() const
 {
     return m_search->currentSourceRow();
+}
+
+void SearchListDialog::reportEmptyList()
+{
+    ShowMess(3, 0, 0, QStringLiteral("Значения отсутствуют."), QStringLiteral("Список пуст"));
 }
 
 void SearchListDialog::choose()

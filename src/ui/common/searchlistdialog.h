@@ -26,6 +26,9 @@ public:
     void choose();
     void reject() override;
 
+    // The list would be empty: the user is told "Значения отсутствуют." and no dialog opens.
+    static void reportEmptyList();
+
 protected:
     QTableView *list() const { return m_list; }
     // The model's row under the cursor, -1 when nothing is shown.

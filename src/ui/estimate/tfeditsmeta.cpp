@@ -10,16 +10,19 @@
 #include "common/messages.h"
 #include "common/placement.h"
 #include "common/tfabout.h"
+#include "common/tfsplash.h"
 #include "common/tftempdialog.h"
 #include "estimate/calculation.h"
 #include "estimate/estimatecommands.h"
 #include "estimate/estimatemodel.h"
+#include "estimate/presets.h"
 #include "format/formats.h"
 #include "journal/tfedittitle.h"
 #include "settings/appcontext.h"
 #include "settings/settingkeys.h"
 #include "storage/storeerror.h"
 #include "tfkoef.h"
+#include "tfpresets.h"
 #include "tfsearchinsmeta.h"
 
 #include <QAction>
@@ -209,7 +212,11 @@ void TfEditSmeta::buildCommands()
         &TfEditSmeta::editProperties);
     properties->setToolTip(QStringLiteral("Изменить свойства сметы"));
     properties->setIcon(Icons::get(QStringLiteral("document-properties"), QStyle::SP_FileDialogInfoView));
-    m_actions.add("bSavePreset", QStringLiteral("Сохранить как шаблон"), QKeySequence(Qt::ALT | Qt::Key_F10), false);
+    connect(m_actions.add("bSavePreset", QStringLiteral("Сохранить как шаблон"), QKeySequence(Qt::ALT | Qt::Key_F10)),
+            &QAction::triggered, this, [this] {
+                const QPoint at = centre();
+                runReporting([&] { SavePresetFromEstimate(m_context.db(), m_options.smetaId, at.x(), at.y()); });
+            });
     connectTo(m_actions.add("bRefresh", QStringLiteral("Обновить"), Qt::Key_F5), &TfEditSmeta::refresh);
     connect(m_actions.add("btnCancel", QStringLiteral("Закрыть"), Qt::Key_Escape), &QAction::triggered, this,
             &QDialog::accept);
@@ -917,7 +924,10 @@ void TfEditSmeta::showSettings()
 int ShowEditSmeta(AppContext &context, const TfEditSmeta::Options &options)
 {
     runReporting([&] {
-        if (options.sourceSmetaId != 0)
+        BusyCursor busy;
+        if (options.presetId != 0)
+            Presets::copyInto(context.db(), options.presetId, options.smetaId);
+        else if (options.sourceSmetaId != 0)
             EstimateCommands::copyContent(context.db(), options.sourceSmetaId, options.smetaId);
     });
     // Every estimate has its root line; one that lost it (a failed copy, an interrupted start)

@@ -33,6 +33,7 @@ public:
         int mode = 1;            // 0 a new estimate (empty or a copy), 1 an existing one
         int smetaId = 0;
         int sourceSmetaId = 0;   // a copy: the estimate whose content is taken over
+        int presetId = 0;        // from a template: the template whose content is taken over
         int locateLineId = 0;    // the line to put the cursor on when the window opens
         bool paymentsVisible = true;   // as the journal shows its payment and expense commands
         bool expensesVisible = true;
@@ -123,6 +124,6 @@ private:
     bool m_shown = false;
 };
 
-// Opens the editor on an estimate: a new one gets its root line, a copy the content of its source
-// first. Returns the window's result.
+// Opens the editor on an estimate: a copy or an estimate from a template gets its content first, a
+// new empty one its root line. Returns the window's result.
 int ShowEditSmeta(AppContext &context, const TfEditSmeta::Options &options);

@@ -42,7 +42,7 @@ int ShowSearchInSmeta(Database &db, IniFile &ini, int x, int y, int smetaId, int
     QList<ContentLine> lines = SearchInSmeta::load(db, smetaId);
     if (lines.isEmpty()) {
         lineId = 0;
-        ShowMess(3, 0, 0, QStringLiteral("Значения отсутствуют."), QStringLiteral("Список пуст"));
+        SearchListDialog::reportEmptyList();
         return 0;
     }
     TfSearchInSmeta dialog(std::move(lines), Placement::mainWindow());

@@ -8,6 +8,7 @@
 #include "common/tftempdialog.h"
 #include "app/tfnet.h"
 #include "estimate/tfeditsmeta.h"
+#include "estimate/tfpresets.h"
 #include "filterheader.h"
 #include "footerbar.h"
 #include "format/formats.h"
@@ -76,8 +77,10 @@ void TfMain::buildCommands()
     create->setIcon(Icons::get(QStringLiteral("document-new"), QStyle::SP_FileIcon));
     connect(create, &QAction::triggered, this, &TfMain::createEstimate);
 
-    m_actions.add("actCreateFromPreset", QStringLiteral("Создать по шаблону"), QKeySequence(Qt::CTRL | Qt::Key_Insert), false)
-        ->setIcon(Icons::get(QStringLiteral("document-new-from-template"), QStyle::SP_FileIcon));
+    QAction *fromPreset =
+        m_actions.add("actCreateFromPreset", QStringLiteral("Создать по шаблону"), QKeySequence(Qt::CTRL | Qt::Key_Insert));
+    fromPreset->setIcon(Icons::get(QStringLiteral("document-new-from-template"), QStyle::SP_FileIcon));
+    connect(fromPreset, &QAction::triggered, this, &TfMain::createFromPreset);
     QAction *copy = m_actions.add("actCopy", QStringLiteral("Копир."), QKeySequence(Qt::CTRL | Qt::Key_D));
     copy->setIcon(Icons::get(QStringLiteral("edit-copy"), QStyle::SP_FileIcon));
     connect(copy, &QAction::triggered, this, &TfMain::copyEstimate);
@@ -292,10 +295,7 @@ void TfMain::buildList()
     clearFilter->setIcon(Icons::get(QStringLiteral("edit-clear"), QStyle::SP_LineEditClearButton));
     clearFilter->setToolTip(QStringLiteral("Снять фильтр"));
     clearFilter->setAutoRaise(true);
-    connect(clearFilter, &QToolButton::clicked, this, [this] {
-        m_proxy->setFilter(JournalFilter());
-        updateFilterViews();
-    });
+    connect(clearFilter, &QToolButton::clicked, this, [this] { applyFilter(JournalFilter()); });
     auto *filterLayout = new QHBoxLayout(m_filterBar);
     filterLayout->setContentsMargins(4, 2, 4, 2);
     filterLayout->addWidget(clearFilter);
@@ -518,6 +518,21 @@ void TfMain::createEstimate()
     });
 }
 
+void TfMain::createFromPreset()
+{
+    runReporting([this] {
+        const QPoint at = centre();
+        int presetId = 0;
+        if (ShowPresets(m_context.db(), at.x(), at.y(), presetId) != 1)
+            return;
+        int key = 0;
+        if (ShowEditTitle(m_context.db(), 0, at.x(), at.y(), key, m_context.run().valutaDefault) != 1)
+            return;
+        openEditor(0, key, 0, presetId);
+        refreshListAt(key);
+    });
+}
+
 void TfMain::copyEstimate()
 {
     const int source = currentId();
@@ -542,12 +557,13 @@ void TfMain::openEstimate()
     refreshListAt(id);
 }
 
-void TfMain::openEditor(int mode, int smetaId, int sourceSmetaId)
+void TfMain::openEditor(int mode, int smetaId, int sourceSmetaId, int presetId)
 {
     TfEditSmeta::Options options;
     options.mode = mode;
     options.smetaId = smetaId;
     options.sourceSmetaId = sourceSmetaId;
+    options.presetId = presetId;
     options.paymentsVisible = paymentTask();
     options.expensesVisible = expenseTask();
     ShowEditSmeta(m_context, options);
@@ -643,19 +659,21 @@ void TfMain::refreshWorks()
 
 void TfMain::setColumnCondition(const ColumnCondition &condition)
 {
-    const int id = currentId();
     JournalFilter filter = m_proxy->filter();
     filter.set(condition);
-    m_proxy->setFilter(filter);
-    setCurrentId(id);
-    updateFilterViews();
+    applyFilter(filter);
 }
 
 void TfMain::clearColumnFilter(int column)
 {
-    const int id = currentId();
     JournalFilter filter = m_proxy->filter();
     filter.clear(column);
+    applyFilter(filter);
+}
+
+void TfMain::applyFilter(const JournalFilter &filter)
+{
+    const int id = currentId();
     m_proxy->setFilter(filter);
     setCurrentId(id);
     updateFilterViews();

@@ -16,6 +16,7 @@ class QTableView;
 class QTabWidget;
 class QTimer;
 class QToolBar;
+class JournalFilter;
 struct ColumnCondition;
 
 // The journal: the main window with the list of all estimates, their totals, payments and
@@ -30,6 +31,8 @@ public:
 
     // "Создать": a new header, then the editor on the new estimate, which becomes the current row.
     void createEstimate();
+    // "Создать по шаблону": a template, a new header, then the editor on the template's content.
+    void createFromPreset();
     // "Копир.": a new header, then the editor on a copy of the current estimate's content.
     void copyEstimate();
     // "Открыть": the editor on the current estimate.
@@ -74,11 +77,12 @@ private:
     void storeSettings();
     void openList();
     void updateCommands();
+    void applyFilter(const JournalFilter &filter);
     void updateFilterViews();
     void showFilterMenu(int column, const QPoint &globalPos);
     void showColumnChooser(const QPoint &globalPos);
     void chooseFont();
-    void openEditor(int mode, int smetaId, int sourceSmetaId);
+    void openEditor(int mode, int smetaId, int sourceSmetaId, int presetId = 0);
     void onRefreshTimer();
     QPoint centre() const;
     bool paymentTask() const;
