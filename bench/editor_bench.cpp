@@ -86,7 +86,7 @@ AppContext *workplace()
 void findDeepest(const EstimateModel &model, int id, int depth, DeepLine &deepest)
 {
     for (int child : model.childrenOf(id)) {
-        if (model.line(child)->tip == LineKind::Work && depth + 1 >= deepest.depth)
+        if (model.item(child)->tip == LineKind::Work && depth + 1 >= deepest.depth)
             deepest = {child, depth + 1, depth};
         findDeepest(model, child, depth + 1, deepest);
     }
@@ -152,7 +152,7 @@ void BM_OpenEditor(benchmark::State &state)
             EstimateCommands commands(*db, smetaId, *model);
             commands.reload();
             modelBytes = heapInUse() - before;
-            if (model->lineCount() != lines) {
+            if (model->itemCount() != lines) {
                 state.SkipWithError("the estimate has the wrong number of lines");
                 return;
             }
@@ -164,7 +164,7 @@ void BM_OpenEditor(benchmark::State &state)
             EstimateCommands commands(*db, smetaId, *model);
             commands.reload();
             state.SetIterationTime(seconds(Clock::now() - start));
-            benchmark::DoNotOptimize(model->lineCount());
+            benchmark::DoNotOptimize(model->itemCount());
             // Closing the editor frees the model: not part of opening it.
         }
         state.counters["lines"] = lines;
@@ -213,7 +213,7 @@ void BM_OpenEditorWindow(benchmark::State &state)
             return;
         }
         state.SetIterationTime(seconds(Clock::now() - start));
-        if (window->commands().model().lineCount() != lines) {
+        if (window->commands().model().itemCount() != lines) {
             state.SkipWithError("the editor shows the wrong number of lines");
             return;
         }
@@ -245,7 +245,7 @@ void BM_OpenEditorWindow(benchmark::State &state)
 std::optional<std::pair<WorkValues, WorkValues>> editValues(benchmark::State &state, EstimateCommands &commands,
                                                             int lineId)
 {
-    const ContentLine *line = commands.model().line(lineId);
+    const ContentLine *line = commands.model().item(lineId);
     if (!line || line->tip != LineKind::Work) {
         state.SkipWithError("the line to edit is not a work");
         return std::nullopt;
@@ -280,7 +280,7 @@ void editRounds(benchmark::State &state, EstimateCommands &commands, int lineId,
     }
     if (changed)
         commands.editWork(lineId, values->first);
-    const DeepLine &deep = g_deepLines[commands.model().lineCount()];
+    const DeepLine &deep = g_deepLines[commands.model().itemCount()];
     state.counters["depth"] = deep.depth;
     state.counters["ancestors"] = deep.ancestors;
 }
@@ -561,7 +561,7 @@ bool findDeepLines()
             EstimateCommands(*db, EstimateData::estimateId(lines), model).reload();
             DeepLine deepest;
             findDeepest(model, 0, 0, deepest);
-            if (model.lineCount() != lines || deepest.id == 0) {
+            if (model.itemCount() != lines || deepest.id == 0) {
                 std::fprintf(stderr, "bench data: the estimate of %d lines is not as generated\n", lines);
                 return false;
             }

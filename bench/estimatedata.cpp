@@ -275,10 +275,10 @@ void check(Database &db, int smetaId, int lineCount, const EstimateModel &built)
     EstimateModel stored;
     EstimateCommands reader(db, smetaId, stored);
     reader.reload();
-    if (stored.lineCount() != lineCount || built.lineCount() != lineCount)
+    if (stored.itemCount() != lineCount || built.itemCount() != lineCount)
         inconsistent(smetaId, "wrong number of lines");
     std::unordered_map<int, Money> sums;
-    const QList<ContentLine> lines = stored.allLines();
+    const QList<ContentLine> lines = stored.allItems();
     for (const ContentLine &line : lines) {
         const ContentLine *same = built.line(line.id);
         if (!same || !(*same == line))

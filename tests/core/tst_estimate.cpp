@@ -43,14 +43,14 @@ struct Session
     {
         return commands->saveCoefficient(KoefRow{0, smetaId, lineId, QString::fromUtf8(name), m(value)});
     }
-    const ContentLine &line(int id) const { return *model.line(id); }
+    const ContentLine &line(int id) const { return *model.item(id); }
     int changes() { return t.db().scalar(QStringLiteral("select total_changes()")).toInt(); }
 };
 
 // The invariants of the totals, and the model agreeing with the stored lines.
 void checkInvariants(Session &s)
 {
-    const QList<ContentLine> lines = s.model.allLines();
+    const QList<ContentLine> lines = s.model.allItems();
     for (const ContentLine &line : lines) {
         if (!LineKind::isSection(line.tip))
             continue;
@@ -104,7 +104,7 @@ void checkInvariants(Session &s)
         QStringLiteral("select %1 from BKoef where IdSmeta = ? order by Id").arg(Coefficients::columns()), {s.smetaId});
     while (k.next()) {
         const KoefRow row = Coefficients::fromQuery(k);
-        QVERIFY2(s.model.line(row.idRec), "a coefficient of a line that is gone");
+        QVERIFY2(s.model.item(row.idRec), "a coefficient of a line that is gone");
         koefByLine[row.idRec].append(row);
     }
     for (const ContentLine &line : lines)
@@ -253,7 +253,7 @@ private slots:
 
         // The last child: the line shown above it, the deepest last line of the section before.
         QCOMPARE(s.commands->deleteLine(group), s.model.childrenOf(kept).last());
-        QVERIFY(!s.model.line(group) && !s.model.line(inner) && !s.model.line(work));
+        QVERIFY(!s.model.item(group) && !s.model.item(inner) && !s.model.item(work));
         QCOMPARE(s.t.count(QStringLiteral("BKoef")), 0);
         QCOMPARE(s.t.count(QStringLiteral("BContent")), 3);
         QCOMPARE(s.line(1).price, std::optional<Money>(m("3000")));
@@ -294,7 +294,7 @@ private slots:
         QCOMPARE(s.line(moved).koef, m("1.265"));
 
         QCOMPARE(s.commands->cut(moved), from);
-        QVERIFY(!s.model.line(moved));
+        QVERIFY(!s.model.item(moved));
         QCOMPARE(s.t.count(QStringLiteral("BKoef")), 1);
         const int first = s.commands->paste(anchor);
         QCOMPARE(s.line(first).parentD, to);
@@ -403,7 +403,7 @@ private slots:
         const int work = s.commands->addWork(section, {QStringLiteral("Кладка"), QString(), m("2"), m("100")});
         s.commands->copy(work);
         const auto snapshot = [&s] {
-            QList<ContentLine> lines = s.model.allLines();
+            QList<ContentLine> lines = s.model.allItems();
             std::sort(lines.begin(), lines.end(), [](const ContentLine &a, const ContentLine &b) { return a.id < b.id; });
             return lines;
         };
@@ -498,7 +498,7 @@ private slots:
         };
         for (int step = 0; step < 2500; ++step) {
             QList<int> ids;
-            for (const ContentLine &line : s.model.allLines())
+            for (const ContentLine &line : s.model.allItems())
                 ids.append(line.id);
             std::sort(ids.begin(), ids.end());
             const int id = pick(ids);
@@ -550,7 +550,7 @@ private slots:
             if (QTest::currentTestFailed())
                 QFAIL(qPrintable(QStringLiteral("after step %1").arg(step)));
         }
-        QVERIFY(s.model.lineCount() > 20);
+        QVERIFY(s.model.itemCount() > 20);
     }
 };
 

@@ -156,7 +156,7 @@ private slots:
         EstimateCommands opened(e.t.db(), created, model);
         opened.reload();
         QCOMPARE(opened.totalBeforeDiscount(), total);
-        QCOMPARE(model.line(1)->price, lines.first().price);
+        QCOMPARE(model.item(1)->price, lines.first().price);
 
         // The new estimate is edited on its own: the template keeps its rows.
         opened.addWork(e.section, {QStringLiteral("Грунтовка"), QStringLiteral("м2"), m("1"), m("5")});

@@ -107,7 +107,7 @@ struct Editor
         if (!QTest::qWaitForWindowActive(window.get()))
             qWarning("the editor did not become active");
     }
-    const ContentLine &line(int id) { return *window->commands().model().line(id); }
+    const ContentLine &line(int id) { return *window->commands().model().item(id); }
 };
 
 } // namespace
@@ -244,9 +244,9 @@ private slots:
         QCOMPARE(messages.lastText(), QStringLiteral("Удалить \"Стены\"?"));
         QCOMPARE(messages.shown.last().caption, QStringLiteral("Удаление"));
         QCOMPARE(messages.shown.last().kind, 2);
-        QVERIFY(w.commands().model().line(section));
+        QVERIFY(w.commands().model().item(section));
         press(w.contentPane(), Qt::Key_Delete, Qt::ControlModifier);
-        QVERIFY(!w.commands().model().line(section));
+        QVERIFY(!w.commands().model().item(section));
         QCOMPARE(w.currentLineId(), 1);
     }
 
@@ -526,7 +526,7 @@ private slots:
         whenShown(QStringLiteral("TfEditTitle"), [](QWidget *dialog) { QTest::keyClick(dialog->focusWidget(), Qt::Key_F10); });
         whenShown(QStringLiteral("TfEditSmeta"), [](QWidget *editor) {
             auto *w = static_cast<TfEditSmeta *>(editor);
-            QCOMPARE(w->commands().model().lineCount(), 1);
+            QCOMPARE(w->commands().model().itemCount(), 1);
             QTest::keyClick(editor, Qt::Key_Escape);
         });
         press(journal.list(), Qt::Key_Insert);

@@ -75,14 +75,14 @@ void EstimateCommands::reload()
         QStringLiteral("select %1 from BContent where IdSmeta = ?").arg(ContentLine::columns()), {m_smetaId});
     while (query.next())
         lines.append(ContentLine::fromQuery(query));
-    m_model.setLines(lines);
+    m_model.setItems(lines);
 }
 
 // ---- totals and header -----------------------------------------------------------------------
 
 Money EstimateCommands::totalBeforeDiscount() const
 {
-    const ContentLine *root = m_model.line(1);
+    const ContentLine *root = m_model.item(1);
     return root ? root->koef * root->price.value_or(Money()) : Money();
 }
 
@@ -174,7 +174,7 @@ int EstimateCommands::addSection(int currentId, const QString &name, int tip)
     section.idOrder = section.id;
     insertRow(section);
     transaction.commit();
-    m_model.insertLine(section);
+    m_model.insertItem(section);
     return section.id;
 }
 
@@ -197,8 +197,8 @@ int EstimateCommands::addWork(int currentId, const WorkValues &values)
     insertRow(work);
     const QList<ContentLine> ancestors = passUp(work.parentD, work.contribution(), Money());
     transaction.commit();
-    m_model.insertLine(work);
-    m_model.updateLines(ancestors);
+    m_model.insertItem(work);
+    m_model.updateItems(ancestors);
     return work.id;
 }
 
@@ -210,7 +210,7 @@ void EstimateCommands::editSection(int id, const QString &name)
     m_db.exec(QStringLiteral("update BContent set Name = ? where (IdSmeta = ?) and (Id = ?)"),
               {SqlValue::text(section.name, FieldWidth::Name), m_smetaId, id});
     transaction.commit();
-    m_model.updateLine(section);
+    m_model.updateItem(section);
 }
 
 void EstimateCommands::editWork(int id, const WorkValues &values)
@@ -227,8 +227,8 @@ void EstimateCommands::editWork(int id, const WorkValues &values)
                SqlValue::money(work.kol), SqlValue::money(work.price), m_smetaId, id});
     const QList<ContentLine> ancestors = passUp(work.parentD, work.contribution(), before.contribution());
     transaction.commit();
-    m_model.updateLine(work);
-    m_model.updateLines(ancestors);
+    m_model.updateItem(work);
+    m_model.updateItems(ancestors);
 }
 
 void EstimateCommands::setPrice(int id, Money price)
@@ -248,10 +248,10 @@ int EstimateCommands::deleteLine(int id)
               {m_smetaId, id, m_smetaId});
     const QList<ContentLine> ancestors = passUp(line.parentD, Money(), line.contribution());
     transaction.commit();
-    m_model.removeLine(id);
-    m_model.updateLines(ancestors);
+    m_model.removeItem(id);
+    m_model.updateItems(ancestors);
     // When the neighbour went too, the cursor goes to the root line.
-    return m_model.line(neighbour) ? neighbour : 1;
+    return m_model.item(neighbour) ? neighbour : 1;
 }
 
 // ---- the line clipboard ----------------------------------------------------------------------
@@ -317,8 +317,8 @@ int EstimateCommands::paste(int currentId)
     const QList<ContentLine> ancestors = passUp(work.parentD, work.contribution(), Money());
     transaction.commit();
     m_model.shiftOrdersAfter(current.idOrder, 2);
-    m_model.insertLine(work);
-    m_model.updateLines(ancestors);
+    m_model.insertItem(work);
+    m_model.updateItems(ancestors);
     return work.id;
 }
 
@@ -348,12 +348,12 @@ bool EstimateCommands::move(int id, bool up)
         m_db.exec(update, {second.idOrder, m_smetaId, second.id});
         transaction.commit();
         m_model.shiftOrdersAfter(order, 1);
-        m_model.updateLine(second);
+        m_model.updateItem(second);
         return true;
     }
     transaction.commit();
-    m_model.updateLine(line);
-    m_model.updateLine(sibling);
+    m_model.updateItem(line);
+    m_model.updateItem(sibling);
     return true;
 }
 
@@ -411,9 +411,9 @@ bool EstimateCommands::recalculateCoefficient(int lineId, const std::function<vo
     writeKoefOut(line, below);
     const QList<ContentLine> ancestors = passUp(line.parentD, line.contribution(), before.contribution());
     transaction.commit();
-    m_model.updateLine(line);
-    m_model.updateLines(below);
-    m_model.updateLines(ancestors);
+    m_model.updateItem(line);
+    m_model.updateItems(below);
+    m_model.updateItems(ancestors);
     return true;
 }
 
@@ -423,7 +423,7 @@ QList<ContentLine> EstimateCommands::withKoefOutBelow(const ContentLine &changed
     QList<ContentLine> below;
     const QList<int> ids = m_model.subtreeOf(changed.id);
     for (qsizetype i = 1; i < ids.size(); ++i) {  // the subtree comes parents first
-        ContentLine line = *m_model.line(ids.at(i));
+        ContentLine line = *m_model.item(ids.at(i));
         const ContentLine &parent = updated.at(line.parentD);
         line.koefOut = parent.koef * parent.koefOut;
         updated[line.id] = line;
@@ -449,7 +449,7 @@ void EstimateCommands::writeKoefOut(const ContentLine &changed, const QList<Cont
 
 const ContentLine &EstimateCommands::lineOf(int id) const
 {
-    const ContentLine *line = m_model.line(id);
+    const ContentLine *line = m_model.item(id);
     if (!line)
         throw StoreError(QStringLiteral("Строка %1 не найдена в смете.").arg(id));
     return *line;

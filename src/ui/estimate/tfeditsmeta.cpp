@@ -531,7 +531,7 @@ void TfEditSmeta::showEvent(QShowEvent *event)
         return;
     m_shown = true;
     m_sections->setCurrentIndex(m_sectionModel->index(0, 0));
-    if (m_options.locateLineId != 0 && m_model->line(m_options.locateLineId))
+    if (m_options.locateLineId != 0 && m_model->item(m_options.locateLineId))
         setCurrentLineId(m_options.locateLineId);
     else
         m_list->setCurrentIndex(m_model->index(0, 0));
@@ -602,7 +602,7 @@ void TfEditSmeta::setSectionPaneOpen(bool open)
 
 void TfEditSmeta::syncSectionPane()
 {
-    const ContentLine *line = m_model->line(currentLineId());
+    const ContentLine *line = m_model->item(currentLineId());
     if (!line)
         return;
     const int sectionId = line->tip == LineKind::Work ? line->parentD : line->id;
@@ -660,7 +660,7 @@ void TfEditSmeta::updateCommands()
 {
     const auto enable = [this](const char *name, bool on) { m_actions.enable(name, on); };
     const bool fromSections = m_sectionPaneActive;
-    const ContentLine *line = m_model->line(fromSections ? currentSectionId() : currentLineId());
+    const ContentLine *line = m_model->item(fromSections ? currentSectionId() : currentLineId());
     const int tip = line ? line->tip : 0;
     const bool notRoot = tip == LineKind::Sections || tip == LineKind::Works || tip == LineKind::Work;
     enable("btnInsert", line != nullptr);
@@ -688,7 +688,7 @@ void TfEditSmeta::updateCommands()
 void TfEditSmeta::insertLine()
 {
     const int id = lineForCommand();
-    const ContentLine *current = m_model->line(id);
+    const ContentLine *current = m_model->item(id);
     if (!current)
         return;
     const QPoint at = centre();
@@ -712,7 +712,7 @@ void TfEditSmeta::insertLine()
 void TfEditSmeta::editLine()
 {
     const int id = lineForCommand();
-    const ContentLine *current = m_model->line(id);
+    const ContentLine *current = m_model->item(id);
     if (!current || current->tip == LineKind::Root)
         return;
     const QPoint at = centre();
@@ -738,7 +738,7 @@ void TfEditSmeta::editLine()
 void TfEditSmeta::deleteLine()
 {
     const int id = lineForCommand();
-    const ContentLine *current = m_model->line(id);
+    const ContentLine *current = m_model->item(id);
     if (!current || current->tip == LineKind::Root)
         return;
     const QPoint at = centre();
@@ -750,7 +750,7 @@ void TfEditSmeta::deleteLine()
 
 void TfEditSmeta::copyLine()
 {
-    const ContentLine *current = m_model->line(currentLineId());
+    const ContentLine *current = m_model->item(currentLineId());
     if (!current || current->tip != LineKind::Work)
         return;
     run([&] { m_commands->copy(current->id); });
@@ -758,7 +758,7 @@ void TfEditSmeta::copyLine()
 
 void TfEditSmeta::cutLine()
 {
-    const ContentLine *current = m_model->line(currentLineId());
+    const ContentLine *current = m_model->item(currentLineId());
     if (!current || current->tip != LineKind::Work)
         return;
     run([&] { setCurrentLineId(m_commands->cut(current->id)); });
@@ -766,7 +766,7 @@ void TfEditSmeta::cutLine()
 
 void TfEditSmeta::pasteLine()
 {
-    const ContentLine *current = m_model->line(currentLineId());
+    const ContentLine *current = m_model->item(currentLineId());
     if (!current || current->tip != LineKind::Work || m_commands->clipboard().isEmpty())
         return;
     run([&] { setCurrentLineId(m_commands->paste(current->id)); });
@@ -806,7 +806,7 @@ void TfEditSmeta::expandBranch()
 void TfEditSmeta::coefficients(int mode)
 {
     const int id = currentLineId();
-    if (!m_model->line(id))
+    if (!m_model->item(id))
         return;
     run([&] {
         if (ShowKoef(*m_commands, m_context.ini(), mode, id) == 1)

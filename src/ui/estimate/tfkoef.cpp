@@ -30,7 +30,7 @@ TfKoef::TfKoef(EstimateCommands &commands, IniFile &ini, int lineId, QWidget *pa
     : QDialog(parent), m_commands(commands), m_ini(ini), m_lineId(lineId), m_model(new KoefListModel(this))
 {
     setObjectName(QStringLiteral("TfKoef"));
-    const ContentLine *line = commands.model().line(lineId);
+    const ContentLine *line = commands.model().item(lineId);
     m_lineName = line ? line->name : QString();
     setWindowTitle(QStringLiteral("Коэффициенты / ") + m_lineName);
     setMinimumSize(480, 260);
@@ -188,7 +188,7 @@ void TfKoef::remove()
 
 int ShowKoef(EstimateCommands &commands, IniFile &ini, int mode, int lineId)
 {
-    const ContentLine *line = commands.model().line(lineId);
+    const ContentLine *line = commands.model().item(lineId);
     if (!line)
         return 0;
     const Money before = line->koef;
@@ -197,6 +197,6 @@ int ShowKoef(EstimateCommands &commands, IniFile &ini, int mode, int lineId)
         window.exec();
     else
         window.add();
-    const ContentLine *after = commands.model().line(lineId);
+    const ContentLine *after = commands.model().item(lineId);
     return after && after->koef != before ? 1 : 0;
 }

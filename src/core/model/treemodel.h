@@ -1,0 +1,307 @@
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QList>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+// A tree of rows held in memory: each row under its parent (Row::parentD, 0 or a missing parent
+// for the top), siblings in the order Order gives, rows looked up by Row::id through a hash. It
+// tells its views of every change with the proper notices. The estimate's content and the price
+// catalog are such trees; their models add the columns and what the cells show.
+//
+// Order supplies the sibling order:
+//     using Key = ...;                        // kept with each row
+//     static Key keyOf(const Row &row);
+//     static bool before(const Key &a, const Key &b);  // ties go by id
+template<typename Row, typename Order>
+class TreeModel : public QAbstractItemModel
+{
+public:
+    using QAbstractItemModel::QAbstractItemModel;
+
+    void setItems(const QList<Row> &rows)
+    {
+        beginResetModel();
+        m_nodes.clear();
+        m_top.children.clear();
+        m_nodes.reserve(static_cast<size_t>(rows.size()));
+        for (const Row &row : rows)
+            m_nodes[row.id] = std::make_unique<Node>(row);
+        for (auto &[id, n] : m_nodes) {
+            n->parent = parentNodeFor(n->item);
+            n->parent->children.push_back(n.get());
+        }
+        sortChildren(&m_top);
+        for (auto &[id, n] : m_nodes)
+            sortChildren(n.get());
+        endResetModel();
+    }
+
+    const Row *item(int id) const
+    {
+        const Node *n = node(id);
+        return n ? &n->item : nullptr;
+    }
+    QModelIndex indexOf(int id, int column = 0) const { return indexOfNode(node(id), column); }
+    int idAt(const QModelIndex &index) const
+    {
+        const Node *n = nodeOf(index);
+        return n == &m_top ? 0 : n->item.id;
+    }
+    int itemCount() const { return static_cast<int>(m_nodes.size()); }
+    QList<Row> allItems() const
+    {
+        QList<Row> rows;
+        rows.reserve(static_cast<qsizetype>(m_nodes.size()));
+        for (const auto &[id, n] : m_nodes)
+            rows.append(n->item);
+        return rows;
+    }
+
+    // The children of a row in their order (the top-level rows for 0).
+    QList<int> childrenOf(int id) const
+    {
+        QList<int> ids;
+        if (const Node *n = id == 0 ? &m_top : node(id)) {
+            for (const Node *child : n->children)
+                ids.append(child->item.id);
+        }
+        return ids;
+    }
+    // The row and everything below it, in the order the tree shows them.
+    QList<int> subtreeOf(int id) const
+    {
+        QList<int> ids;
+        if (const Node *n = node(id))
+            collect(n, ids);
+        return ids;
+    }
+    // Whether a row lies below another one (or is that one).
+    bool isWithin(int id, int ancestorId) const
+    {
+        for (const Node *n = node(id); n && n != &m_top; n = n->parent) {
+            if (n->item.id == ancestorId)
+                return true;
+        }
+        return false;
+    }
+    // The previous and next sibling, 0 when there is none.
+    int previousSibling(int id) const
+    {
+        const Node *n = node(id);
+        return n && n->row > 0 ? n->parent->children[static_cast<size_t>(n->row - 1)]->item.id : 0;
+    }
+    int nextSibling(int id) const
+    {
+        const Node *n = node(id);
+        if (!n || static_cast<size_t>(n->row + 1) >= n->parent->children.size())
+            return 0;
+        return n->parent->children[static_cast<size_t>(n->row + 1)]->item.id;
+    }
+    // Where the cursor goes when a row disappears: when it is its parent's last child, the row
+    // shown directly above it (the deepest last row of the previous sibling, or the parent);
+    // otherwise the row shown directly below it (its first child, or the next sibling).
+    int neighbourOf(int id) const
+    {
+        const Node *n = node(id);
+        if (!n)
+            return 0;
+        if (static_cast<size_t>(n->row + 1) == n->parent->children.size()) {
+            if (n->row == 0)
+                return n->parent == &m_top ? 0 : n->parent->item.id;
+            const Node *above = n->parent->children[static_cast<size_t>(n->row - 1)];
+            while (!above->children.empty())
+                above = above->children.back();
+            return above->item.id;
+        }
+        if (!n->children.empty())
+            return n->children.front()->item.id;
+        return n->parent->children[static_cast<size_t>(n->row + 1)]->item.id;
+    }
+
+    // Changes of the tree: each keeps the order and tells the views.
+    void insertItem(const Row &row)
+    {
+        Node *parent = parentNodeFor(row);
+        auto n = std::make_unique<Node>(row);
+        const size_t position = insertPosition(parent->children, *n);
+        beginInsertRows(indexOfNode(parent), static_cast<int>(position), static_cast<int>(position));
+        n->parent = parent;
+        parent->children.insert(parent->children.begin() + static_cast<std::ptrdiff_t>(position), n.get());
+        renumber(parent, position);
+        m_nodes[row.id] = std::move(n);
+        endInsertRows();
+    }
+    // A row with new values; when its parent or its place in the order changed, it moves there.
+    void updateItem(const Row &row)
+    {
+        Node *n = node(row.id);
+        if (!n)
+            return;
+        n->item = row;
+        n->key = Order::keyOf(row);
+        place(n, parentNodeFor(row));
+        emit dataChanged(indexOfNode(n, 0), indexOfNode(n, columnCount() - 1));
+    }
+    void updateItems(const QList<Row> &rows)
+    {
+        for (const Row &row : rows)
+            updateItem(row);
+    }
+    // Removes the row with everything below it.
+    void removeItem(int id)
+    {
+        Node *n = node(id);
+        if (!n)
+            return;
+        Node *parent = n->parent;
+        const int row = n->row;
+        beginRemoveRows(indexOfNode(parent), row, row);
+        parent->children.erase(parent->children.begin() + row);
+        renumber(parent, static_cast<size_t>(row));
+        forget(n);
+        endRemoveRows();
+    }
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override
+    {
+        const Node *p = nodeOf(parent);
+        if (row < 0 || column < 0 || column >= columnCount() || static_cast<size_t>(row) >= p->children.size())
+            return {};
+        return createIndex(row, column, p->children[static_cast<size_t>(row)]);
+    }
+    QModelIndex parent(const QModelIndex &child) const override
+    {
+        return child.isValid() ? indexOfNode(nodeOf(child)->parent) : QModelIndex();
+    }
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        if (parent.isValid() && parent.column() != 0)
+            return 0;
+        return static_cast<int>(nodeOf(parent)->children.size());
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+
+protected:
+    // The row behind an index (of a valid index only).
+    const Row &itemAt(const QModelIndex &index) const { return nodeOf(index)->item; }
+
+    // Changes every row with change(row) without telling the views: only for changes that leave
+    // every row where it is and change nothing shown.
+    template<typename Change>
+    void reviseSilently(Change change)
+    {
+        for (auto &[id, n] : m_nodes) {
+            change(n->item);
+            n->key = Order::keyOf(n->item);
+        }
+    }
+
+private:
+    struct Node
+    {
+        explicit Node(const Row &row) : item(row), key(Order::keyOf(row)) {}
+        Node() = default;  // the top, above the top-level rows
+
+        Row item;
+        std::optional<typename Order::Key> key;
+        Node *parent = nullptr;
+        std::vector<Node *> children;
+        int row = 0;
+    };
+
+    static bool before(const Node *a, const Node *b)
+    {
+        if (Order::before(*a->key, *b->key))
+            return true;
+        if (Order::before(*b->key, *a->key))
+            return false;
+        return a->item.id < b->item.id;
+    }
+    static size_t insertPosition(const std::vector<Node *> &siblings, const Node &n)
+    {
+        const auto it = std::upper_bound(siblings.begin(), siblings.end(), &n,
+                                         [](const Node *a, const Node *b) { return before(a, b); });
+        return static_cast<size_t>(it - siblings.begin());
+    }
+    static void renumber(Node *parent, size_t from)
+    {
+        for (size_t i = from; i < parent->children.size(); ++i)
+            parent->children[i]->row = static_cast<int>(i);
+    }
+    static void sortChildren(Node *parent)
+    {
+        std::sort(parent->children.begin(), parent->children.end(), before);
+        renumber(parent, 0);
+    }
+
+    Node *node(int id) const
+    {
+        const auto it = m_nodes.find(id);
+        return it == m_nodes.end() ? nullptr : it->second.get();
+    }
+    Node *nodeOf(const QModelIndex &index) const
+    {
+        return index.isValid() ? static_cast<Node *>(index.internalPointer()) : const_cast<Node *>(&m_top);
+    }
+    QModelIndex indexOfNode(const Node *n, int column = 0) const
+    {
+        if (!n || n == &m_top)
+            return {};
+        return createIndex(n->row, column, const_cast<Node *>(n));
+    }
+    Node *parentNodeFor(const Row &row)
+    {
+        Node *parent = row.parentD != 0 ? node(row.parentD) : nullptr;
+        return parent && parent->item.id != row.id ? parent : &m_top;
+    }
+
+    // Moves a row to its place under the given parent, telling the views.
+    void place(Node *n, Node *parent)
+    {
+        Node *from = n->parent;
+        const auto fromRow = static_cast<size_t>(n->row);
+        std::vector<Node *> siblings = parent->children;
+        if (parent == from)
+            siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(fromRow));
+        const size_t to = insertPosition(siblings, *n);
+        if (parent == from && to == fromRow)
+            return;
+        const QModelIndex fromIndex = indexOfNode(from);
+        const QModelIndex toIndex = indexOfNode(parent);
+        const auto destination = static_cast<int>(parent == from && to > fromRow ? to + 1 : to);
+        beginMoveRows(fromIndex, static_cast<int>(fromRow), static_cast<int>(fromRow), toIndex, destination);
+        if (parent != from) {
+            from->children.erase(from->children.begin() + static_cast<std::ptrdiff_t>(fromRow));
+            renumber(from, fromRow);
+        }
+        siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(to), n);
+        parent->children = std::move(siblings);
+        n->parent = parent;
+        renumber(parent, parent == from ? std::min(fromRow, to) : to);
+        endMoveRows();
+    }
+    void collect(const Node *n, QList<int> &ids) const
+    {
+        ids.append(n->item.id);
+        for (const Node *child : n->children)
+            collect(child, ids);
+    }
+    void forget(Node *n)
+    {
+        for (Node *child : n->children)
+            forget(child);
+        m_nodes.erase(n->item.id);
+    }
+
+    Node m_top;
+    std::unordered_map<int, std::unique_ptr<Node>> m_nodes;
+};
