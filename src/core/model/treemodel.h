@@ -1,5 +1,7 @@
 #pragma once
 
+#include "treenavigation.h"
+
 #include <QAbstractItemModel>
 #include <QList>
 
@@ -103,26 +105,8 @@ public:
             return 0;
         return n->parent->children[static_cast<size_t>(n->row + 1)]->item.id;
     }
-    // Where the cursor goes when a row disappears: when it is its parent's last child, the row
-    // shown directly above it (the deepest last row of the previous sibling, or the parent);
-    // otherwise the row shown directly below it (its first child, or the next sibling).
-    int neighbourOf(int id) const
-    {
-        const Node *n = node(id);
-        if (!n)
-            return 0;
-        if (static_cast<size_t>(n->row + 1) == n->parent->children.size()) {
-            if (n->row == 0)
-                return n->parent == &m_top ? 0 : n->parent->item.id;
-            const Node *above = n->parent->children[static_cast<size_t>(n->row - 1)];
-            while (!above->children.empty())
-                above = above->children.back();
-            return above->item.id;
-        }
-        if (!n->children.empty())
-            return n->children.front()->item.id;
-        return n->parent->children[static_cast<size_t>(n->row + 1)]->item.id;
-    }
+    // Where the cursor goes when a row disappears (see TreeNavigation::neighbourOf); 0 for none.
+    int neighbourOf(int id) const { return idAt(TreeNavigation::neighbourOf(indexOf(id))); }
 
     // Changes of the tree: each keeps the order and tells the views.
     void insertItem(const Row &row)
