@@ -178,6 +178,14 @@ protected:
     // The row behind an index (of a valid index only).
     const Row &itemAt(const QModelIndex &index) const { return nodeOf(index)->item; }
 
+    // Calls visit(row, key) for every row, in no particular order.
+    template<typename Visit>
+    void forEachItem(Visit visit) const
+    {
+        for (const auto &[id, n] : m_nodes)
+            visit(n->item, *n->key);
+    }
+
     // Changes every row with change(row) without telling the views: only for changes that leave
     // every row where it is and change nothing shown.
     template<typename Change>

@@ -1,0 +1,139 @@
+#include "catalogcommands.h"
+
+#include "catalogmodel.h"
+#include "storage/database.h"
+#include "storage/keys.h"
+#include "storage/schema.h"
+#include "storage/storeerror.h"
+#include "storage/values.h"
+
+#include <QSqlQuery>
+
+CatalogCommands::CatalogCommands(Database &db, CatalogModel &model) : m_db(db), m_model(model)
+{
+}
+
+void CatalogCommands::reload()
+{
+    QList<CatalogRow> rows;
+    QSqlQuery query = m_db.exec(QStringLiteral("select %1 from Catalog").arg(CatalogRow::columns()));
+    while (query.next())
+        rows.append(CatalogRow::fromQuery(query));
+    m_model.setItems(rows);
+}
+
+CatalogRow CatalogCommands::stored(int id)
+{
+    QSqlQuery query = m_db.exec(QStringLiteral("select %1 from Catalog where Id = ?").arg(CatalogRow::columns()), {id});
+    if (!query.next())
+        throw StoreError(QStringLiteral("Запись каталога не найдена: возможно, ее удалили на другом компьютере. "
+                                        "Обновите каталог (F5)."));
+    return CatalogRow::fromQuery(query);
+}
+
+void CatalogCommands::insertRow(const CatalogRow &row)
+{
+    using namespace SqlValue;
+    m_db.exec(QStringLiteral("insert into Catalog (%1) values (?, ?, ?, ?, ?, ?)").arg(CatalogRow::columns()),
+              {row.id, row.parentD, text(row.name, FieldWidth::Name), text(row.edIzm, FieldWidth::Unit),
+               money(row.price), row.tip});
+}
+
+int CatalogCommands::addSection(int parentId, const QString &name, int tip)
+{
+    Transaction transaction(m_db);
+    CatalogRow row;
+    row.id = Keys::nextCatalogId(m_db);
+    row.parentD = parentId;
+    row.name = name.left(FieldWidth::Name);
+    row.tip = tip;
+    insertRow(row);
+    transaction.commit();
+    m_model.insertItem(row);
+    return row.id;
+}
+
+int CatalogCommands::addItem(int parentId, const CatalogItemValues &values)
+{
+    Transaction transaction(m_db);
+    CatalogRow row;
+    row.id = Keys::nextCatalogId(m_db);
+    row.parentD = parentId;
+    row.name = values.name.left(FieldWidth::Name);
+    row.edIzm = values.edIzm.left(FieldWidth::Unit);
+    row.price = values.price;
+    row.tip = LineKind::Work;
+    insertRow(row);
+    transaction.commit();
+    m_model.insertItem(row);
+    return row.id;
+}
+
+void CatalogCommands::renameSection(int id, const QString &name)
+{
+    Transaction transaction(m_db);
+    CatalogRow row = stored(id);
+    row.name = name.left(FieldWidth::Name);
+    m_db.exec(QStringLiteral("update Catalog set Name = ? where Id = ?"), {SqlValue::text(row.name, FieldWidth::Name), id});
+    transaction.commit();
+    m_model.updateItem(row);
+}
+
+void CatalogCommands::editItem(int id, const CatalogItemValues &values)
+{
+    Transaction transaction(m_db);
+    CatalogRow row = stored(id);
+    row.name = values.name.left(FieldWidth::Name);
+    row.edIzm = values.edIzm.left(FieldWidth::Unit);
+    row.price = values.price;
+    m_db.exec(QStringLiteral("update Catalog set Name = ?, EdIzm = ?, Price = ? where Id = ?"),
+              {SqlValue::text(row.name, FieldWidth::Name), SqlValue::text(row.edIzm, FieldWidth::Unit),
+               SqlValue::money(row.price), id});
+    transaction.commit();
+    m_model.updateItem(row);
+}
+
+int CatalogCommands::copyItem(int id)
+{
+    Transaction transaction(m_db);
+    CatalogRow row = stored(id);
+    row.id = Keys::nextCatalogId(m_db);
+    insertRow(row);
+    transaction.commit();
+    m_model.insertItem(row);
+    return row.id;
+}
+
+void CatalogCommands::remove(int id)
+{
+    // The row and everything below it, as the database holds them.
+    const QString subtree = QStringLiteral(
+        "with recursive sub(Id) as (select ? union all "
+        "select c.Id from Catalog c join sub on c.ParentD = sub.Id) select Id from sub");
+    Transaction transaction(m_db);
+    stored(id);
+    m_db.exec(QStringLiteral("delete from Catalog where Id in (%1)").arg(subtree), {id});
+    transaction.commit();
+    m_model.removeItem(id);
+}
+
+CatalogCommands::MoveResult CatalogCommands::move(int id, int targetId, bool droppedOnSectionTree)
+{
+    const CatalogRow *dragged = m_model.item(id);
+    const CatalogRow *target = m_model.item(targetId);
+    if (!dragged || !target || id == 1 || m_model.isWithin(targetId, id))
+        return MoveResult::Nothing;
+    if (dragged->isItem() && target->tip != LineKind::Works)
+        return droppedOnSectionTree ? MoveResult::OnlySectionsThere : MoveResult::OnlySubsectionsThere;
+    if (!dragged->isItem() && target->tip != LineKind::Root && target->tip != LineKind::Sections)
+        return MoveResult::OnlyItemsThere;
+    if (dragged->parentD == targetId)
+        return MoveResult::Nothing;
+    Transaction transaction(m_db);
+    CatalogRow row = stored(id);
+    row.parentD = targetId;
+    m_db.exec(QStringLiteral("update Catalog set ParentD = ? where Id = ?"), {targetId, id});
+    transaction.commit();
+    m_model.updateItem(row);
+    return MoveResult::Moved;
+}
