@@ -21,7 +21,7 @@ class CatalogModel : public CatalogTree
 
 public:
     static constexpr int IdRole = Qt::UserRole;
-    static constexpr int TipRole = Qt::UserRole + 1;
+    static constexpr int TipRole = LineKind::Role;
 
     explicit CatalogModel(QObject *parent = nullptr);
 

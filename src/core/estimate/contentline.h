@@ -3,6 +3,7 @@
 #include "money/money.h"
 
 #include <QString>
+#include <Qt>
 
 #include <optional>
 
@@ -16,6 +17,9 @@ inline constexpr int Works = 3;        // a section holding works and materials
 inline constexpr int Work = 4;         // a work or material: unit, quantity, price
 
 inline bool isSection(int tip) { return tip == Root || tip == Sections || tip == Works; }
+
+// The role in which the models of such trees give a row's kind.
+inline constexpr int Role = Qt::UserRole + 1;
 } // namespace LineKind
 
 // One line of an estimate: a row of BContent.

@@ -21,7 +21,7 @@ class EstimateModel : public ContentTree
 
 public:
     static constexpr int IdRole = Qt::UserRole;
-    static constexpr int TipRole = Qt::UserRole + 1;
+    static constexpr int TipRole = LineKind::Role;
 
     explicit EstimateModel(QObject *parent = nullptr);
 

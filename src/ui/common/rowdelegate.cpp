@@ -4,14 +4,14 @@
 
 #include <QPainter>
 
-RowDelegate::RowDelegate(int kindRole, QObject *parent) : QStyledItemDelegate(parent), m_kindRole(kindRole)
+RowDelegate::RowDelegate(QObject *parent) : QStyledItemDelegate(parent)
 {
 }
 
 void RowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     if (m_colouredRows && !(option.state & QStyle::State_Selected)) {
-        const bool section = LineKind::isSection(index.data(m_kindRole).toInt());
+        const bool section = LineKind::isSection(index.data(LineKind::Role).toInt());
         painter->fillRect(option.rect, section ? QColor(190, 202, 216) : QColor(225, 230, 236));
     }
     QStyledItemDelegate::paint(painter, option, index);

@@ -10,8 +10,8 @@ class RowDelegate : public QStyledItemDelegate
     Q_OBJECT
 
 public:
-    // kindRole: the role in which the model gives a row's line kind.
-    RowDelegate(int kindRole, QObject *parent = nullptr);
+    // The rows' kinds come from LineKind::Role.
+    explicit RowDelegate(QObject *parent = nullptr);
 
     void setGridLines(bool on) { m_gridLines = on; }
     void setColouredRows(bool on) { m_colouredRows = on; }
@@ -19,7 +19,6 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
-    int m_kindRole;
     bool m_gridLines = true;
     bool m_colouredRows = true;
 };

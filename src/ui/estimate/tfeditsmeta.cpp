@@ -5,6 +5,7 @@
 #include "common/collapsiblesplitter.h"
 #include "common/fonts.h"
 #include "common/rowdelegate.h"
+#include "common/sectionfilter.h"
 #include "common/help.h"
 #include "common/icons.h"
 #include "common/messages.h"
@@ -49,36 +50,6 @@ namespace {
 
 constexpr int HelpTopic = 11;
 const char *const Section = "EditSmeta";
-
-// The root and the sections only, as plain rows without bold type.
-class SectionModel : public QSortFilterProxyModel
-{
-public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
-
-protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override
-    {
-        const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
-        return index.data(EstimateModel::TipRole).toInt() != LineKind::Work;
-    }
-    bool filterAcceptsColumn(int sourceColumn, const QModelIndex &) const override
-    {
-        return sourceColumn == LineColumns::Name;
-    }
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (role == Qt::FontRole)
-            return {};
-        return QSortFilterProxyModel::data(index, role);
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-            return QStringLiteral("Смета");
-        return QSortFilterProxyModel::headerData(section, orientation, role);
-    }
-};
 
 // Column widths stored in the settings file, by column.
 struct ColumnSetting
@@ -303,8 +274,7 @@ void TfEditSmeta::buildPanes()
     m_splitter->setObjectName(QStringLiteral("splRasdel"));
     m_splitter->setClosedHint(QStringLiteral("Показать древо разделов"));
 
-    m_sectionModel = new SectionModel(this);
-    m_sectionModel->setRecursiveFilteringEnabled(false);
+    m_sectionModel = new SectionFilter(QStringLiteral("Смета"), this);
     m_sectionModel->setSourceModel(m_model.get());
     m_sections = makeTree(m_splitter, "grRasdel");
     m_sections->setModel(m_sectionModel);
@@ -319,7 +289,7 @@ void TfEditSmeta::buildPanes()
     band->setFrameShape(QFrame::StyledPanel);
     m_list = makeTree(contentPane, "grList");
     m_list->setModel(m_model.get());
-    m_rows = new RowDelegate(EstimateModel::TipRole, m_list);
+    m_rows = new RowDelegate(m_list);
     m_list->setItemDelegate(m_rows);
     auto *contentLayout = new QVBoxLayout(contentPane);
     contentLayout->setContentsMargins(0, 0, 0, 0);
