@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 #include <QWidget>
 
 TestDatabase::TestDatabase()
@@ -92,29 +94,49 @@ void typeText(QWidget *widget, const QString &text)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
+namespace {
+
+// The shown window of that name that the user could work in now (none above it is modal).
+QWidget *workableWindow(const QString &objectName)
+{
+    const QWidget *modal = QApplication::activeModalWidget();
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == objectName && w->isVisible() && (!modal || modal == w))
+            return w;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void whenShown(const QString &objectName, std::function<void(QWidget *)> action)
 {
-    auto *timer = new QTimer;
-    auto *waited = new int(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, waited, objectName, action] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->objectName() == objectName && w->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                delete waited;
+    auto *poll = new QTimer;
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, waited, objectName, action] {
+        if (workableWindow(objectName)) {
+            // Acted upon from the next turn of the event loop: a dialog that has just closed
+            // above it first returns from its own loop.
+            poll->stop();
+            QTimer::singleShot(0, [poll, objectName, action] {
+                QWidget *w = workableWindow(objectName);
+                if (!w) {
+                    poll->start();
+                    return;
+                }
+                poll->deleteLater();
                 if (!QTest::qWaitForWindowActive(w))
                     qWarning("whenShown: %s did not become active", qPrintable(objectName));
                 action(w);
-                return;
-            }
+            });
+            return;
         }
         if (++*waited > 250) {
-            timer->stop();
-            timer->deleteLater();
-            delete waited;
+            poll->stop();
+            poll->deleteLater();
             // A dialog the test drives that never came is a failed test, not a warning.
             qFatal("whenShown: %s never appeared", qPrintable(objectName));
         }
     });
-    timer->start(20);
+    poll->start(20);
 }

@@ -184,7 +184,7 @@ private slots:
         QVERIFY(enabled("bCopy") && enabled("bCut") && !enabled("bPaste"));
         press(w.contentPane(), Qt::Key_D, Qt::ControlModifier);
         QVERIFY(enabled("bPaste"));
-        QVERIFY(!enabled("bCopyPriceFrom"));  // waits for the catalog
+        QVERIFY(enabled("bCopyPriceFrom"));
 
         // The section pane: closed at first; Tab only goes there while it is open.
         QVERIFY(!w.sectionPaneOpen());

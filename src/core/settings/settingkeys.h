@@ -38,6 +38,16 @@ inline const Setting<QString> EditRasdelFont{"EditSmeta", "grRasdelFont", QStrin
 inline const Setting<int> EditRasdelWidth{"EditSmeta", "grRasdelWidth", 200};
 inline const Setting<int> EditRasdelNameWidth{"EditSmeta", "grRasdelNameWidth", 180};
 
+// [Catalog]: the catalog window.
+inline const Setting<bool> CatalogGridLines{"Catalog", "chGridLines", true};
+inline const Setting<bool> CatalogColorRows{"Catalog", "chColorRows", true};
+inline const Setting<bool> CatalogShowCaptions{"Catalog", "chShowCaptions", false};
+inline const Setting<bool> CatalogPrintTree{"Catalog", "chPrintTree", true};
+inline const Setting<QString> CatalogListFont{"Catalog", "grListFont", QString()};
+inline const Setting<QString> CatalogTreeFont{"Catalog", "grRasdelFont", QString()};
+inline const Setting<int> CatalogTreeWidth{"Catalog", "grRasdelWidth", 220};
+inline const Setting<int> CatalogTreeNameWidth{"Catalog", "grRasdelNameWidth", 200};
+
 // [Main]: the journal window.
 inline const Setting<bool> MainFiltering{"Main", "chFiltering", true};
 inline const Setting<bool> MainListFields{"Main", "chListFields", true};

@@ -1,5 +1,6 @@
 #include "program.h"
 
+#include "catalog/tfcatalog.h"
 #include "common/placement.h"
 #include "journal/tfmain.h"
 #include "settings/appcontext.h"
@@ -46,6 +47,8 @@ int runProgram(int argc, char *argv[])
 
     TfMain journal(*context);
     Placement::setMainWindow(&journal);
+    // The catalog window is made once and kept for the whole run.
+    TfCatalog catalog(*context, &journal);
     journal.show();
     return app.exec();
 }

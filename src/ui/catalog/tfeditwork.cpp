@@ -9,12 +9,14 @@
 #include "common/placement.h"
 #include "format/formats.h"
 #include "storage/storeerror.h"
+#include "tfcatalog.h"
 
 #include <QAction>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -77,16 +79,19 @@ PickLineEdit *TfEditWork::addNameBox(const QString &name)
     box->setObjectName(QStringLiteral("edName"));
     box->setMaxLength(NameWidth);
     box->setToolTip(QStringLiteral("Для выбора из каталога нажмите Ctrl+Enter"));
-    // Both buttons of the name box belong to the price catalog: its list button (and Ctrl+Enter,
-    // its pickRequested) chooses a line from it, the second one searches it. The program has no
-    // price catalog yet, so both stay disabled and pickRequested is left unconnected.
+    // Both buttons of the name box belong to the price catalog: its list button (and Ctrl+Enter)
+    // chooses a line from it, the second one searches it for the typed name. Without a catalog
+    // window both stay disabled.
+    const bool hasCatalog = TfCatalog::current() != nullptr;
     box->listButton()->setToolTip(QStringLiteral("Выбрать из каталога (Ctrl+Enter)"));
-    box->listButton()->setEnabled(false);
+    box->listButton()->setEnabled(hasCatalog);
+    connect(box, &PickLineEdit::pickRequested, this, [this] { chooseFromCatalog(0); });
     m_searchCatalog = box->addAction(Icons::get(QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView),
                                      QLineEdit::TrailingPosition);
     m_searchCatalog->setObjectName(QStringLiteral("btnSearchCatalog"));
     m_searchCatalog->setToolTip(QStringLiteral("Поиск в каталоге"));
-    m_searchCatalog->setEnabled(false);
+    m_searchCatalog->setEnabled(hasCatalog);
+    connect(m_searchCatalog, &QAction::triggered, this, &TfEditWork::searchCatalog);
     // Searching needs something to search for.
     box->setText(name);
     m_searchCatalog->setVisible(!name.isEmpty());
@@ -145,6 +150,36 @@ void TfEditWork::pickUnit()
     }
 }
 
+void TfEditWork::chooseFromCatalog(int itemId)
+{
+    TfCatalog *catalog = TfCatalog::current();
+    if (!catalog)
+        return;
+    const std::optional<CatalogRow> chosen = catalog->choose(itemId);
+    if (!chosen)
+        return;
+    m_name->setText(chosen->name);
+    m_edIzm->setText(chosen->edIzm);
+    m_price->setValue(chosen->price.value_or(Money()));
+    updateTotal();
+    m_kol->setFocus();
+}
+
+void TfEditWork::searchCatalog()
+{
+    TfCatalog *catalog = TfCatalog::current();
+    if (!catalog)
+        return;
+    const std::optional<CatalogRow> found = catalog->findItem(m_name->text());
+    if (!found) {
+        const QPoint centre = Placement::centreOf(this);
+        ShowMess(3, centre.x(), centre.y(), u'<' + m_name->text() + QStringLiteral("> в каталоге не найдено."),
+                 QStringLiteral("Ошибка"));
+        return;
+    }
+    chooseFromCatalog(found->id);
+}
+
 void TfEditWork::updateTotal()
 {
     // In floating point, as the estimate shows a line's total.
@@ -165,11 +200,13 @@ void TfEditWork::confirm()
 }
 
 int ShowEditWork(Database &db, int mode, int x, int y, qint64 &price, qint64 &kol, QString &edizm, QString &name,
-                 [[maybe_unused]] bool openCatalog)
+                 bool openCatalog)
 {
     TfEditWork dialog(db, mode == 0 ? TfEditWork::Add : TfEditWork::Edit, Money::fromUnits(price),
                       Money::fromUnits(kol), edizm, name, Placement::mainWindow());
     Placement::place(&dialog, x, y);
+    if (openCatalog)
+        QTimer::singleShot(0, &dialog, [&dialog] { dialog.chooseFromCatalog(0); });
     if (dialog.exec() != 1)
         return 2;
     price = dialog.price().units();

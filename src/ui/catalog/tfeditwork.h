@@ -32,6 +32,13 @@ public:
     // this order, then closes with 1.
     void confirm() override;
 
+    // The price catalog opened for choosing (on the given item); the chosen work or material's
+    // name, unit and price come into the dialog and the focus goes to the quantity.
+    void chooseFromCatalog(int itemId);
+    // "Поиск в каталоге": the catalog opened on the item of the typed name, or the message that
+    // there is none.
+    void searchCatalog();
+
 private:
     PickLineEdit *addNameBox(const QString &name);
     PickLineEdit *addUnitBox(const QString &edIzm);
@@ -50,8 +57,7 @@ private:
 
 // Opens the line dialog centred on (x, y) (x = 1: on the screen); mode 0 adds, 1 edits. Amounts
 // are counts of ten-thousandths (Money::units()). Returns 1 when confirmed, then price, kol,
-// edizm and name receive the values; 2 when cancelled, and all keep theirs. openCatalog asks for
-// the price catalog at once; the program has no price catalog yet, so it is accepted and has no
-// effect.
+// edizm and name receive the values; 2 when cancelled, and all keep theirs. With openCatalog the
+// price catalog opens for choosing as soon as the dialog is shown.
 int ShowEditWork(Database &db, int mode, int x, int y, qint64 &price, qint64 &kol, QString &edizm, QString &name,
                  bool openCatalog);

@@ -1,5 +1,6 @@
 #include "tfeditsmeta.h"
 
+#include "catalog/tfcatalog.h"
 #include "catalog/tfeditrasdel.h"
 #include "catalog/tfeditwork.h"
 #include "common/collapsiblesplitter.h"
@@ -171,7 +172,8 @@ void TfEditSmeta::buildCommands()
               &TfEditSmeta::collapseBranch);
     connectTo(m_actions.add("bExpandNode", QStringLiteral("Раскрыть ветвь"), QKeySequence(Qt::SHIFT | Qt::Key_Right)),
               &TfEditSmeta::expandBranch);
-    m_actions.add("bCopyPriceFrom", QStringLiteral("Взять цену из каталога"), QKeySequence(Qt::CTRL | Qt::Key_S), false);
+    connectTo(m_actions.add("bCopyPriceFrom", QStringLiteral("Взять цену из каталога"), QKeySequence(Qt::CTRL | Qt::Key_S)),
+              &TfEditSmeta::takePriceFromCatalog);
     QAction *koef = m_actions.add("bKoef", QStringLiteral("Коэф."), QKeySequence(Qt::CTRL | Qt::Key_K));
     koef->setToolTip(QStringLiteral("Коэффициенты"));
     koef->setIcon(Icons::get(QStringLiteral("accessories-calculator"), QStyle::SP_FileDialogListView));
@@ -197,7 +199,11 @@ void TfEditSmeta::buildCommands()
     m_actions.add("bPrintRaschet", QStringLiteral("Расчет стоимости"), QKeySequence(Qt::CTRL | Qt::Key_2), false);
     m_actions.add("bSmetaRasdel", QStringLiteral("Смета по текущему разделу"), {}, false);
     m_actions.add("bRaschetRasdel", QStringLiteral("Расчет по текущему разделу"), {}, false);
-    m_actions.add("bCatalog", QStringLiteral("Каталог"), QKeySequence(Qt::CTRL | Qt::Key_L), false);
+    connect(m_actions.add("bCatalog", QStringLiteral("Каталог"), QKeySequence(Qt::CTRL | Qt::Key_L)), &QAction::triggered,
+            this, [] {
+                if (TfCatalog *window = TfCatalog::current())
+                    window->showForBrowsing();
+            });
     m_actions.add("bOplata", QStringLiteral("Оплата"), QKeySequence(Qt::CTRL | Qt::Key_O), false)
         ->setVisible(m_options.paymentsVisible);
     m_actions.add("bRashod", QStringLiteral("Расходы"), QKeySequence(Qt::CTRL | Qt::Key_R), false)
@@ -771,6 +777,30 @@ void TfEditSmeta::expandBranch()
     const QModelIndex index = view->currentIndex();
     if (index.isValid() && view->model()->hasChildren(index))
         view->expand(index);
+}
+
+void TfEditSmeta::takePriceFromCatalog()
+{
+    const ContentLine *line = m_model->item(currentLineId());
+    if (!line || line->tip != LineKind::Work)
+        return;
+    const QPoint at = centre();
+    TfCatalog *catalog = TfCatalog::current();
+    const std::optional<CatalogRow> found = catalog ? catalog->findItem(line->name) : std::nullopt;
+    if (!found) {
+        ShowMess(3, at.x(), at.y(), u'<' + line->name + QStringLiteral("> в каталоге не найдено."),
+                 QStringLiteral("Ошибка"));
+        return;
+    }
+    const Money price = found->price.value_or(Money());
+    if (ShowMess(4, at.x(), at.y(),
+                 QStringLiteral("Цена в каталоге для <") + line->name + QStringLiteral("> равна ")
+                     + Formats::Amount(price) + QStringLiteral(". Текущая цена - ")
+                     + Formats::Amount(line->price.value_or(Money())) + QStringLiteral(". Заменить?"),
+                 QStringLiteral("Взять цену из каталога")) != 1)
+        return;
+    const int id = line->id;
+    run([&] { m_commands->setPrice(id, price); });
 }
 
 void TfEditSmeta::coefficients(int mode)

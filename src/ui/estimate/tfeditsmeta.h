@@ -53,6 +53,8 @@ public:
     void move(bool up);
     void collapseBranch();
     void expandBranch();
+    // "Взять цену из каталога": the price of the catalog's item of the same name, after a question.
+    void takePriceFromCatalog();
     void coefficients(int mode);
     void editProperties();
     void refresh();

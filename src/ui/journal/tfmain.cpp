@@ -7,6 +7,7 @@
 #include "common/tfabout.h"
 #include "common/tftempdialog.h"
 #include "app/tfnet.h"
+#include "catalog/tfcatalog.h"
 #include "estimate/tfeditsmeta.h"
 #include "estimate/tfpresets.h"
 #include "filterheader.h"
@@ -112,8 +113,12 @@ void TfMain::buildCommands()
     m_actions.add("actPrintRCustomer", QStringLiteral("Реестр по заказчикам"), {}, false);
     m_actions.add("actPrintOplataRashod", QStringLiteral("Оплата и расходы"), {}, false);
 
-    m_actions.add("actCatalog", QStringLiteral("Каталог"), QKeySequence(Qt::CTRL | Qt::Key_L), false)
-        ->setIcon(Icons::get(QStringLiteral("view-list-tree"), QStyle::SP_DirIcon));
+    QAction *catalog = m_actions.add("actCatalog", QStringLiteral("Каталог"), QKeySequence(Qt::CTRL | Qt::Key_L));
+    catalog->setIcon(Icons::get(QStringLiteral("view-list-tree"), QStyle::SP_DirIcon));
+    connect(catalog, &QAction::triggered, this, [] {
+        if (TfCatalog *window = TfCatalog::current())
+            window->showForBrowsing();
+    });
     m_actions.add("actPayments", QStringLiteral("Оплаты"), QKeySequence(Qt::CTRL | Qt::Key_O), false)
         ->setIcon(Icons::get(QStringLiteral("wallet-open"), QStyle::SP_DialogApplyButton));
     m_actions.add("actNewPayment", QStringLiteral("Новая оплата"), QKeySequence(Qt::ALT | Qt::Key_O), false);
