@@ -819,6 +819,7 @@ void TfCatalog::setSearchMode(bool on)
         m_searchLabel->setText(QStringLiteral("Поиск по каталогу"));
         m_searchBar->show();
         m_list->setModel(m_searchModel);
+        m_list->setRootIsDecorated(false);
         fillSearchList(0);
         if (m_searchModel->rowCount() > 0)
             m_list->setCurrentIndex(m_searchModel->index(0, 0));
@@ -830,6 +831,7 @@ void TfCatalog::setSearchMode(bool on)
         m_searchText.clear();
         m_searchBar->hide();
         m_list->setModel(m_model.get());
+        m_list->setRootIsDecorated(true);
         m_list->expandAll();
         setCurrentListId(id);
         setCurrentSectionId(parent);
