@@ -5,7 +5,7 @@
 #include "testsupport.h"
 
 #include <QAbstractItemModelTester>
-#include <QSortFilterProxyModel>
+#include "common/sectionfilter.h"
 #include <QTest>
 
 namespace {
@@ -29,16 +29,6 @@ struct Catalog
         for (int child : model.childrenOf(id))
             names.append(model.item(child)->name);
         return names;
-    }
-};
-
-// The sections only, as the section tree shows them.
-class SectionsOnly : public QSortFilterProxyModel
-{
-protected:
-    bool filterAcceptsRow(int row, const QModelIndex &parent) const override
-    {
-        return sourceModel()->index(row, 0, parent).data(CatalogModel::TipRole).toInt() != LineKind::Work;
     }
 };
 
@@ -115,12 +105,12 @@ private slots:
     void rowShownAfterADelete()
     {
         Catalog c;
-        SectionsOnly tree;
+        SectionFilter tree(QStringLiteral("Древо разделов"));
         tree.setSourceModel(&c.model);
         const int a = c.commands.addSection(2, QStringLiteral("А"), LineKind::Works);
         const int b = c.commands.addSection(2, QStringLiteral("Б"), LineKind::Works);
         const int v = c.commands.addSection(2, QStringLiteral("В"), LineKind::Sections);
-        c.commands.addItem(a, {QStringLiteral("работа"), QString(), m("1")});
+        const int work = c.commands.addItem(a, {QStringLiteral("работа"), QString(), m("1")});
         const auto neighbourInTree = [&](int id) {
             const QModelIndex index = tree.mapFromSource(c.model.indexOf(id));
             return c.model.idAt(tree.mapToSource(TreeNavigation::neighbourOf(index)));
@@ -129,7 +119,44 @@ private slots:
         QCOMPARE(neighbourInTree(v), b);  // the last one: the one before
         // In the tree the items do not count: А's next node is Б, not its work.
         QCOMPARE(neighbourInTree(a), b);
-        QVERIFY(c.model.neighbourOf(a) != b);
+        QCOMPARE(c.model.neighbourOf(a), work);  // in the whole list it is its first row
+    }
+
+    // Rows of another workstation's making: a key given out again, parents in a circle, a parent
+    // below the row itself. The tree stays a tree and its views hear of every change.
+    void treeStaysATree()
+    {
+        Catalog c;
+        QAbstractItemModelTester tester(&c.model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const int section = c.commands.addSection(2, QStringLiteral("Стены"), LineKind::Works);
+        const int item = c.commands.addItem(section, {QStringLiteral("Кладка"), QString(), m("1")});
+        // The row was deleted elsewhere and its key given out again: the new row replaces it.
+        c.t.db().exec(QStringLiteral("delete from Catalog where Id = ?"), {item});
+        const int again = c.commands.addItem(3, {QStringLiteral("Цемент"), QString(), m("2")});
+        QCOMPARE(again, item);
+        QCOMPARE(c.model.item(again)->parentD, 3);
+        QVERIFY(!c.model.childrenOf(section).contains(again));
+        QCOMPARE(c.model.itemCount(), c.t.count(QStringLiteral("Catalog")));
+
+        // A parent below the row itself is refused: the row keeps its place.
+        CatalogRow moved = *c.model.item(2);
+        moved.parentD = section;
+        c.model.updateItem(moved);
+        QCOMPARE(c.model.item(2)->parentD, 1);
+        QCOMPARE(c.model.item(section)->parentD, 2);
+
+        c.commands.remove(section);
+        QVERIFY(!c.model.item(section));
+
+        // Damaged data: two sections each other's parent. Both are shown, deleting one ends.
+        c.t.db().exec(QStringLiteral("insert into Catalog (Id, ParentD, Name, Tip) values (50, 51, ?, 2), (51, 50, ?, 2)"),
+                      {QStringLiteral("Круг"), QStringLiteral("Петля")});
+        c.commands.reload();
+        QVERIFY(c.model.item(50) && c.model.item(51));
+        QVERIFY(c.model.childrenOf(0).contains(50) || c.model.childrenOf(0).contains(51));
+        QCOMPARE(c.model.itemsByName(50).size(), 0);
+        c.commands.remove(50);
+        QCOMPARE(c.t.db().scalar(QStringLiteral("select count(*) from Catalog where Id in (50, 51)")).toInt(), 0);
     }
 
     void dragAndDropRules_data()

@@ -31,6 +31,13 @@ CatalogRow CatalogCommands::stored(int id)
     return CatalogRow::fromQuery(query);
 }
 
+void CatalogCommands::keepParent(CatalogRow &row) const
+{
+    // These commands change no parent; a move made elsewhere shows after the next refresh.
+    if (const CatalogRow *shown = m_model.item(row.id))
+        row.parentD = shown->parentD;
+}
+
 void CatalogCommands::insertRow(const CatalogRow &row)
 {
     using namespace SqlValue;
@@ -74,6 +81,7 @@ void CatalogCommands::renameSection(int id, const QString &name)
     Transaction transaction(m_db);
     CatalogRow row = stored(id);
     row.name = name.left(FieldWidth::Name);
+    keepParent(row);
     m_db.exec(QStringLiteral("update Catalog set Name = ? where Id = ?"), {SqlValue::text(row.name, FieldWidth::Name), id});
     transaction.commit();
     m_model.updateItem(row);
@@ -86,6 +94,7 @@ void CatalogCommands::editItem(int id, const CatalogItemValues &values)
     row.name = values.name.left(FieldWidth::Name);
     row.edIzm = values.edIzm.left(FieldWidth::Unit);
     row.price = values.price;
+    keepParent(row);
     m_db.exec(QStringLiteral("update Catalog set Name = ?, EdIzm = ?, Price = ? where Id = ?"),
               {SqlValue::text(row.name, FieldWidth::Name), SqlValue::text(row.edIzm, FieldWidth::Unit),
                SqlValue::money(row.price), id});
@@ -104,15 +113,21 @@ int CatalogCommands::copyItem(int id)
     return row.id;
 }
 
+namespace {
+
+// A row and every row below it, as the database holds them ("union" stops also on damaged data
+// whose parents go round in a circle). Bound value: the row.
+const QString Subtree = QStringLiteral(
+    "with recursive sub(Id) as (select ? union select c.Id from Catalog c join sub on c.ParentD = sub.Id) "
+    "select Id from sub");
+
+} // namespace
+
 void CatalogCommands::remove(int id)
 {
-    // The row and everything below it, as the database holds them.
-    const QString subtree = QStringLiteral(
-        "with recursive sub(Id) as (select ? union all "
-        "select c.Id from Catalog c join sub on c.ParentD = sub.Id) select Id from sub");
     Transaction transaction(m_db);
     stored(id);
-    m_db.exec(QStringLiteral("delete from Catalog where Id in (%1)").arg(subtree), {id});
+    m_db.exec(QStringLiteral("delete from Catalog where Id in (%1)").arg(Subtree), {id});
     transaction.commit();
     m_model.removeItem(id);
 }
@@ -130,6 +145,9 @@ CatalogCommands::MoveResult CatalogCommands::move(int id, int targetId, bool dro
     if (dragged->parentD == targetId)
         return MoveResult::Nothing;
     Transaction transaction(m_db);
+    // Below the dragged row as the database holds it now (another workstation may have moved rows).
+    if (m_db.scalar(QStringLiteral("select count(*) from (%1) where Id = ?").arg(Subtree), {id, targetId}).toInt() > 0)
+        return MoveResult::Nothing;
     CatalogRow row = stored(id);
     row.parentD = targetId;
     m_db.exec(QStringLiteral("update Catalog set ParentD = ? where Id = ?"), {targetId, id});

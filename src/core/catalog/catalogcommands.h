@@ -48,6 +48,7 @@ public:
 
 private:
     CatalogRow stored(int id);
+    void keepParent(CatalogRow &row) const;
     void insertRow(const CatalogRow &row);
 
     Database &m_db;

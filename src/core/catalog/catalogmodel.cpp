@@ -2,7 +2,7 @@
 
 #include "format/collation.h"
 
-#include <QFont>
+#include <QSet>
 
 CatalogOrder::Key CatalogOrder::keyOf(const CatalogRow &row)
 {
@@ -16,9 +16,14 @@ CatalogModel::CatalogModel(QObject *parent) : CatalogTree(parent)
 
 QList<CatalogRow> CatalogModel::itemsByName(int withinSection) const
 {
+    QSet<int> within;
+    if (withinSection != 0) {
+        const QList<int> ids = subtreeOf(withinSection);
+        within = QSet<int>(ids.cbegin(), ids.cend());
+    }
     QList<std::pair<const CatalogRow *, const CatalogOrder::Key *>> items;
     forEachItem([&](const CatalogRow &row, const CatalogOrder::Key &key) {
-        if (row.isItem() && (withinSection == 0 || isWithin(row.id, withinSection)))
+        if (row.isItem() && (withinSection == 0 || within.contains(row.id)))
             items.append({&row, &key});
     });
     std::stable_sort(items.begin(), items.end(), [](const auto &a, const auto &b) {
@@ -34,20 +39,14 @@ QList<CatalogRow> CatalogModel::itemsByName(int withinSection) const
 
 std::optional<CatalogRow> CatalogModel::findItem(const QString &name) const
 {
-    std::optional<CatalogRow> found;
-    const std::function<void(int)> search = [&](int parentId) {
-        for (int id : childrenOf(parentId)) {
-            if (found)
-                return;
+    for (int top : childrenOf(0)) {
+        for (int id : subtreeOf(top)) {
             const CatalogRow &row = *item(id);
             if (row.isItem() && row.name == name)
-                found = row;
-            else
-                search(id);
+                return row;
         }
-    };
-    search(0);
-    return found;
+    }
+    return std::nullopt;
 }
 
 int CatalogModel::columnCount(const QModelIndex &) const
@@ -57,30 +56,7 @@ int CatalogModel::columnCount(const QModelIndex &) const
 
 QVariant CatalogModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid())
-        return {};
-    const CatalogRow &row = itemAt(index);
-    switch (role) {
-    case Qt::DisplayRole:
-        return CatalogColumns::text(row, index.column());
-    case Qt::FontRole:
-        if (!row.isItem()) {
-            QFont bold;
-            bold.setBold(true);
-            return bold;
-        }
-        return {};
-    case Qt::TextAlignmentRole:
-        if (index.column() == CatalogColumns::Price)
-            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-        return {};
-    case IdRole:
-        return row.id;
-    case TipRole:
-        return row.tip;
-    default:
-        return {};
-    }
+    return index.isValid() ? CatalogColumns::data(itemAt(index), index.column(), role) : QVariant();
 }
 
 QVariant CatalogModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -20,7 +20,7 @@ class CatalogModel : public CatalogTree
     Q_OBJECT
 
 public:
-    static constexpr int IdRole = Qt::UserRole;
+    static constexpr int IdRole = CatalogColumns::IdRole;
     static constexpr int TipRole = LineKind::Role;
 
     explicit CatalogModel(QObject *parent = nullptr);

@@ -3,6 +3,7 @@
 #include "format/formats.h"
 #include "storage/values.h"
 
+#include <QFont>
 #include <QSqlQuery>
 
 namespace CatalogColumns {
@@ -24,6 +25,31 @@ QString text(const CatalogRow &row, int column)
     case EdIzm: return row.edIzm;
     case Price: return row.isItem() && row.price ? Formats::Amount(*row.price) : QString();
     default: return QString();
+    }
+}
+
+QVariant data(const CatalogRow &row, int column, int role)
+{
+    switch (role) {
+    case Qt::DisplayRole:
+        return text(row, column);
+    case Qt::FontRole:
+        if (!row.isItem()) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        return {};
+    case Qt::TextAlignmentRole:
+        if (column == Price)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    case IdRole:
+        return row.id;
+    case LineKind::Role:
+        return row.tip;
+    default:
+        return {};
     }
 }
 

@@ -4,6 +4,7 @@
 #include "money/money.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -33,6 +34,10 @@ struct CatalogRow
 // The columns in which the catalog is listed: "Название", "Ед.изм", "Стоимость" ("#0.00").
 namespace CatalogColumns {
 enum Column { Name, EdIzm, Price, Count };
+inline constexpr int IdRole = Qt::UserRole;
 QString caption(int column);
 QString text(const CatalogRow &row, int column);
+// What a cell of the row gives in a role: its text, bold type for sections, numbers at the right,
+// the row's key (IdRole) and kind (LineKind::Role).
+QVariant data(const CatalogRow &row, int column, int role);
 } // namespace CatalogColumns

@@ -1,6 +1,5 @@
 #include "catalogsearch.h"
 
-#include "catalogmodel.h"
 
 CatalogSearchModel::CatalogSearchModel(QObject *parent) : QAbstractTableModel(parent)
 {
@@ -59,23 +58,7 @@ int CatalogSearchModel::columnCount(const QModelIndex &parent) const
 
 QVariant CatalogSearchModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid())
-        return {};
-    const CatalogRow &row = rowAt(index.row());
-    switch (role) {
-    case Qt::DisplayRole:
-        return CatalogColumns::text(row, index.column());
-    case Qt::TextAlignmentRole:
-        if (index.column() == CatalogColumns::Price)
-            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-        return {};
-    case CatalogModel::IdRole:
-        return row.id;
-    case CatalogModel::TipRole:
-        return row.tip;
-    default:
-        return {};
-    }
+    return index.isValid() ? CatalogColumns::data(rowAt(index.row()), index.column(), role) : QVariant();
 }
 
 QVariant CatalogSearchModel::headerData(int section, Qt::Orientation orientation, int role) const

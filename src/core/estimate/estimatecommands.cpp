@@ -16,9 +16,10 @@
 namespace {
 
 // A line and every line below it, as the database holds them: "in (...)" of the commands that
-// take a whole section. Bound values: the estimate, the line, the estimate.
+// take a whole section ("union" stops also on damaged data whose parents go round in a circle).
+// Bound values: the estimate, the line, the estimate.
 const QString Subtree = QStringLiteral(
-    "with recursive sub(Id) as (select ? union all "
+    "with recursive sub(Id) as (select ? union "
     "select c.Id from BContent c join sub on c.ParentD = sub.Id where c.IdSmeta = ?) select Id from sub");
 
 void insertKoefRow(Database &db, const KoefRow &row)

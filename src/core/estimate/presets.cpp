@@ -5,13 +5,12 @@
 #include "format/collation.h"
 #include "storage/database.h"
 #include "storage/keys.h"
+#include "storage/schema.h"
 #include "storage/values.h"
 
 #include <QSqlQuery>
 
 namespace {
-
-constexpr int NameWidth = 255;
 
 // Where a set of lines and coefficients is kept: an estimate's tables or a template's.
 struct ContentTables
@@ -60,7 +59,7 @@ bool hasContent(Database &db, int smetaId)
 bool nameTaken(Database &db, const QString &name)
 {
     const QVariant count =
-        db.scalar(QStringLiteral("select count(Id) from Presets where Name = ?"), {name.left(NameWidth)});
+        db.scalar(QStringLiteral("select count(Id) from Presets where Name = ?"), {name.left(FieldWidth::Name)});
     return count.toInt() > 0;
 }
 
@@ -71,7 +70,7 @@ std::optional<int> saveFromEstimate(Database &db, int smetaId, const QString &na
         return std::nullopt;
     const int presetId = Keys::nextPresetId(db);
     db.exec(QStringLiteral("insert into Presets (Id, Name) values (?, ?)"),
-            {presetId, SqlValue::text(name, NameWidth)});
+            {presetId, SqlValue::text(name, FieldWidth::Name)});
     copyContent(db, EstimateTables, smetaId, PresetTables, presetId);
     transaction.commit();
     return presetId;
@@ -80,7 +79,7 @@ std::optional<int> saveFromEstimate(Database &db, int smetaId, const QString &na
 void rename(Database &db, int presetId, const QString &name)
 {
     Transaction transaction(db);
-    db.exec(QStringLiteral("update Presets set Name = ? where Id = ?"), {SqlValue::text(name, NameWidth), presetId});
+    db.exec(QStringLiteral("update Presets set Name = ? where Id = ?"), {SqlValue::text(name, FieldWidth::Name), presetId});
     transaction.commit();
 }
 

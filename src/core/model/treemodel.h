@@ -34,10 +34,15 @@ public:
         m_nodes.reserve(static_cast<size_t>(rows.size()));
         for (const Row &row : rows)
             m_nodes[row.id] = std::make_unique<Node>(row);
-        for (auto &[id, n] : m_nodes) {
+        for (auto &[id, n] : m_nodes)
             n->parent = parentNodeFor(n->item);
-            n->parent->children.push_back(n.get());
+        // Rows whose parents lead round in a circle (damaged data) stand at the top instead.
+        for (auto &[id, n] : m_nodes) {
+            if (inCircle(n.get()))
+                n->parent = &m_top;
         }
+        for (auto &[id, n] : m_nodes)
+            n->parent->children.push_back(n.get());
         sortChildren(&m_top);
         for (auto &[id, n] : m_nodes)
             sortChildren(n.get());
@@ -86,11 +91,8 @@ public:
     // Whether a row lies below another one (or is that one).
     bool isWithin(int id, int ancestorId) const
     {
-        for (const Node *n = node(id); n && n != &m_top; n = n->parent) {
-            if (n->item.id == ancestorId)
-                return true;
-        }
-        return false;
+        const Node *ancestor = node(ancestorId);
+        return ancestor && isWithin(node(id), ancestor);
     }
     // The previous and next sibling, 0 when there is none.
     int previousSibling(int id) const
@@ -111,6 +113,10 @@ public:
     // Changes of the tree: each keeps the order and tells the views.
     void insertItem(const Row &row)
     {
+        // A key the tree still holds (its row was deleted elsewhere and the key given out again):
+        // the old row goes first.
+        if (node(row.id))
+            removeItem(row.id);
         Node *parent = parentNodeFor(row);
         auto n = std::make_unique<Node>(row);
         const size_t position = insertPosition(parent->children, *n);
@@ -122,14 +128,19 @@ public:
         endInsertRows();
     }
     // A row with new values; when its parent or its place in the order changed, it moves there.
+    // A parent below the row itself cannot be: the row then stays under its old parent.
     void updateItem(const Row &row)
     {
         Node *n = node(row.id);
         if (!n)
             return;
+        Node *parent = parentNodeFor(row);
+        if (isWithin(parent, n))
+            parent = n->parent;
         n->item = row;
+        n->item.parentD = parent == &m_top ? row.parentD : parent->item.id;
         n->key = Order::keyOf(row);
-        place(n, parentNodeFor(row));
+        place(n, parent);
         emit dataChanged(indexOfNode(n, 0), indexOfNode(n, columnCount() - 1));
     }
     void updateItems(const QList<Row> &rows)
@@ -250,6 +261,25 @@ private:
             return {};
         return createIndex(n->row, column, const_cast<Node *>(n));
     }
+    static bool isWithin(const Node *n, const Node *ancestor)
+    {
+        for (; n; n = n->parent) {
+            if (n == ancestor)
+                return true;
+        }
+        return false;
+    }
+    // Whether following the parents from a row comes back to it.
+    bool inCircle(const Node *start) const
+    {
+        const Node *n = start->parent;
+        for (size_t steps = 0; n && n != &m_top && steps <= m_nodes.size(); ++steps) {
+            if (n == start)
+                return true;
+            n = n->parent;
+        }
+        return false;
+    }
     Node *parentNodeFor(const Row &row)
     {
         Node *parent = row.parentD != 0 ? node(row.parentD) : nullptr;
@@ -270,7 +300,8 @@ private:
         const QModelIndex fromIndex = indexOfNode(from);
         const QModelIndex toIndex = indexOfNode(parent);
         const auto destination = static_cast<int>(parent == from && to > fromRow ? to + 1 : to);
-        beginMoveRows(fromIndex, static_cast<int>(fromRow), static_cast<int>(fromRow), toIndex, destination);
+        if (!beginMoveRows(fromIndex, static_cast<int>(fromRow), static_cast<int>(fromRow), toIndex, destination))
+            return;
         if (parent != from) {
             from->children.erase(from->children.begin() + static_cast<std::ptrdiff_t>(fromRow));
             renumber(from, fromRow);
