@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDir>
 #include <QApplication>
+#include <QDialog>
 #include <QTest>
 #include <QTimer>
 
@@ -128,6 +129,10 @@ void whenShown(const QString &objectName, std::function<void(QWidget *)> action)
                 if (!QTest::qWaitForWindowActive(w))
                     qWarning("whenShown: %s did not become active", qPrintable(objectName));
                 action(w);
+                // A modal dialog the action left open (a check in it failed) is cancelled, so
+                // the test fails instead of hanging.
+                if (auto *dialog = qobject_cast<QDialog *>(w); dialog && dialog->isModal() && dialog->isVisible())
+                    dialog->reject();
             });
             return;
         }

@@ -54,8 +54,9 @@ T *child(QWidget *parent, const char *name)
 void typeText(QWidget *widget, const QString &text);
 
 // Runs the action on the top-level widget with the given object name as soon as it is shown and
-// active: for driving modal dialogs opened by the code under test. When it has not appeared after
-// 5 seconds the test program ends with a failure.
+// active: for driving modal dialogs opened by the code under test. A modal dialog the action
+// leaves open is cancelled afterwards. When the widget has not appeared after 5 seconds the test
+// program ends with a failure.
 void whenShown(const QString &objectName, std::function<void(QWidget *)> action);
 
 // Records every message and answers as the test says (by default 1).

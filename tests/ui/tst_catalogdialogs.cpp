@@ -16,17 +16,6 @@
 
 namespace {
 
-// Drives a modal dialog opened by the code under test. A dialog the action leaves open is
-// cancelled, so a failed check inside the action fails the test instead of hanging it.
-void drive(const QString &objectName, std::function<void(QWidget *)> action)
-{
-    whenShown(objectName, [action](QWidget *w) {
-        action(w);
-        if (auto *dialog = qobject_cast<QDialog *>(w); dialog && dialog->isVisible())
-            dialog->reject();
-    });
-}
-
 void checkRefusal(const ScriptedMessages &messages, const QString &text, const QWidget *dialog, const QWidget *field)
 {
     QVERIFY(!messages.shown.isEmpty());
@@ -64,7 +53,7 @@ private slots:
     {
         TestDatabase t;
         ScriptedMessages messages;
-        drive(QStringLiteral("TfEditCatalog"), [&messages](QWidget *w) {
+        whenShown(QStringLiteral("TfEditCatalog"), [&messages](QWidget *w) {
             QCOMPARE(w->windowTitle(), QStringLiteral("Новая запись"));
             auto *name = child<QLineEdit>(w, "edName");
             auto *unit = child<PickLineEdit>(w, "edEdIzm");
@@ -117,7 +106,7 @@ private slots:
         QFETCH(qint64, result);
         TestDatabase t;
         ScriptedMessages messages;
-        drive(QStringLiteral("TfEditCatalog"), [&](QWidget *w) {
+        whenShown(QStringLiteral("TfEditCatalog"), [&](QWidget *w) {
             QCOMPARE(w->windowTitle(), QStringLiteral("Редактирование"));
             QCOMPARE(child<QLineEdit>(w, "edName")->text(), QStringLiteral("Кирпич"));
             QCOMPARE(child<PickLineEdit>(w, "edEdIzm")->text(), QStringLiteral("шт"));
@@ -150,7 +139,7 @@ private slots:
     {
         QFETCH(QString, how);
         TestDatabase t;
-        drive(QStringLiteral("TfEditCatalog"), [how](QWidget *w) {
+        whenShown(QStringLiteral("TfEditCatalog"), [how](QWidget *w) {
             auto *name = child<QLineEdit>(w, "edName");
             typeText(name, QStringLiteral(" новое"));
             typeText(child<MoneyEdit>(w, "edPrice"), QStringLiteral("9"));
@@ -188,7 +177,7 @@ private slots:
 
         QPoint listCentre;
         int listKind = 0;
-        drive(QStringLiteral("TfSearch"), [&](QWidget *w) {
+        whenShown(QStringLiteral("TfSearch"), [&](QWidget *w) {
             listKind = w->windowTitle() == u"Поиск/ Ед.измерения" ? 6 : -1;
             listCentre = Placement::centreOf(w);
             QTest::keyClick(w->findChild<QTableView *>(QStringLiteral("grList")), Qt::Key_Return);
@@ -302,7 +291,7 @@ private slots:
         QFETCH(QString, how);
         QFETCH(int, result);
         TestDatabase t;
-        drive(QStringLiteral("TfEditName"), [how](QWidget *w) {
+        whenShown(QStringLiteral("TfEditName"), [how](QWidget *w) {
             auto *box = child<QLineEdit>(w, "edText");
             QCOMPARE(box->text(), QStringLiteral("Баня"));
             QTest::keyClick(box, Qt::Key_End);  // the name opens selected

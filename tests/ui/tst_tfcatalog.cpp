@@ -13,6 +13,8 @@
 #include "testsupport.h"
 
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -201,6 +203,86 @@ private slots:
         QCOMPARE(c.window->currentSectionId(), c.mixes);
     }
 
+    // The mouse's way: a drag from the list, entering the section tree over empty space below its
+    // rows, then dropped on a section; a drop outside any row does nothing.
+    void draggingWithTheMouse()
+    {
+        Catalog c;
+        c.show();
+        QTreeView *tree = c.window->sectionTree();
+        const QModelIndex floors = tree->model()->index(0, 0, tree->model()->index(1, 0, tree->model()->index(0, 0)));
+        QCOMPARE(floors.data().toString(), QStringLiteral("Полы"));
+        QMimeData data;
+        data.setData(QStringLiteral("application/x-korvena-catalog-row"), QByteArray::number(c.plaster));
+        const QPoint empty(5, tree->viewport()->height() - 5);
+        QDragEnterEvent enter(empty, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDragMoveEvent nowhere(empty, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &nowhere);
+        QVERIFY(!nowhere.isAccepted());
+        QDropEvent outside(empty, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &outside);
+        QCOMPARE(c.window->model().item(c.plaster)->parentD, c.walls);
+        const QPoint onFloors = tree->visualRect(floors).center();
+        // A drop ends the drag, so the next one enters again.
+        QDragEnterEvent again(onFloors, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &again);
+        QDragMoveEvent over(onFloors, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &over);
+        QVERIFY(over.isAccepted());
+        QDropEvent drop(onFloors, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &drop);
+        QCOMPARE(c.window->model().item(c.plaster)->parentD, c.floors);
+    }
+
+    void commandsFollowTheFocusedViewAndSearchMode()
+    {
+        Catalog c;
+        c.show();
+        c.window->setCurrentListId(c.plaster);
+        press(c.window->list(), Qt::Key_Tab);
+        QVERIFY(c.window->sectionTree()->hasFocus());
+        QCOMPARE(c.act("btnTab")->text(), QStringLiteral("Перейти в содержание каталога"));
+        c.window->setCurrentSectionId(c.walls);
+        QVERIFY(c.act("btnEdit")->isEnabled() && c.act("btnInsert")->isEnabled());
+        QVERIFY(!c.act("btnCopy")->isEnabled() && !c.act("btnSelect")->isEnabled());
+        c.window->setCurrentSectionId(1);
+        QVERIFY(!c.act("btnEdit")->isEnabled() && !c.act("btnDelete")->isEnabled());
+        press(c.window->sectionTree(), Qt::Key_Tab);
+        QCOMPARE(c.act("btnTab")->text(), QStringLiteral("Перейти в Древо разделов"));
+        c.window->setSearchMode(true);
+        c.window->setCurrentListId(c.screed);
+        QVERIFY(c.act("btnEdit")->isEnabled() && c.act("btnDelete")->isEnabled());
+        QVERIFY(!c.act("btnCopy")->isEnabled() && !c.act("btnInsert")->isEnabled());
+        press(c.window->list(), Qt::Key_Tab);
+        c.window->setCurrentSectionId(c.walls);
+        QVERIFY(!c.act("btnEdit")->isEnabled() && !c.act("btnDelete")->isEnabled());
+    }
+
+    void refreshWhileSearching()
+    {
+        Catalog c;
+        c.show();
+        c.window->setSearchMode(true);
+        typeText(c.window->list(), QStringLiteral("ш"));
+        c.window->setCurrentListId(c.putty);
+        // Another workstation deletes the current row and adds one that matches.
+        c.t.db().exec(QStringLiteral("delete from Catalog where Id = ?"), {c.putty});
+        c.t.db().exec(QStringLiteral("insert into Catalog (Id, ParentD, Name, EdIzm, Price, Tip) values (90, ?, ?, ?, 5, 4)"),
+                      {c.walls, QStringLiteral("Шурупы"), QStringLiteral("шт")});
+        press(c.window->list(), Qt::Key_F5);
+        QVERIFY(c.window->searchMode());
+        QCOMPARE(c.window->searchText(), QStringLiteral("ш"));
+        QCOMPARE(c.shownNames(), QStringList({QStringLiteral("Штукатурка гипсовая"), QStringLiteral("Шурупы")}));
+        QVERIFY(c.window->currentListId() != 0);  // the first row, the current one being gone
+        // The match choice changes with the next character, not at once.
+        press(c.window->list(), Qt::Key_F4);
+        QCOMPARE(c.shownNames().size(), 2);
+        typeText(c.window->list(), QStringLiteral("у"));
+        QCOMPARE(c.shownNames(), QStringList({QStringLiteral("Шурупы")}));
+    }
+
     void dropsFollowTheKinds()
     {
         Catalog c;
@@ -276,6 +358,20 @@ private slots:
         child<QAction>(&dialog, "btnSearchCatalog")->trigger();
         QCOMPARE(messages.lastText(), QStringLiteral("<шпаклевка> в каталоге не найдено."));
         QCOMPARE(messages.shown.last().kind, 3);
+
+        // The name found: the catalog opens on that row, even from search mode; closing it with
+        // "Закрыть" leaves the dialog's values as they were.
+        c.window->setSearchMode(true);
+        typeText(c.window->list(), QStringLiteral("ст"));
+        TfEditWork found(db, TfEditWork::Add, m("7"), Money(), QStringLiteral("шт"), QStringLiteral("Шпаклевка"));
+        found.show();
+        whenShown(QStringLiteral("TfCatalog"), [&c](QWidget *window) {
+            QCOMPARE(static_cast<TfCatalog *>(window)->currentListId(), c.putty);
+            QTest::keyClick(static_cast<TfCatalog *>(window)->list(), Qt::Key_Escape);
+        });
+        child<QAction>(&found, "btnSearchCatalog")->trigger();
+        QCOMPARE(found.edIzm(), QStringLiteral("шт"));
+        QCOMPARE(found.price(), m("7"));
     }
 
     void priceFromTheCatalogInTheEditor()

@@ -15,17 +15,6 @@
 
 namespace {
 
-// Drives a modal dialog opened by the code under test. A dialog the action leaves open is
-// cancelled, so a failed check inside the action fails the test instead of hanging it.
-void drive(const QString &objectName, std::function<void(QWidget *)> action)
-{
-    whenShown(objectName, [action](QWidget *w) {
-        action(w);
-        if (auto *dialog = qobject_cast<QDialog *>(w); dialog && dialog->isVisible())
-            dialog->reject();
-    });
-}
-
 void addPreset(TestDatabase &t, int id, const QString &name)
 {
     t.db().exec(QStringLiteral("insert into Presets (Id, Name) values (?, ?)"), {id, name});
@@ -115,7 +104,7 @@ private slots:
         TestDatabase t;
         addThree(t);
         QPoint centre;
-        drive(QStringLiteral("TfPresets"), [&](QWidget *w) {
+        whenShown(QStringLiteral("TfPresets"), [&](QWidget *w) {
             auto *window = static_cast<TfPresets *>(w);
             centre = Placement::centreOf(w);
             QCOMPARE(shownNames(*window), (QStringList{QStringLiteral("Баня"), QStringLiteral("Дом"),
@@ -159,7 +148,7 @@ private slots:
         QCOMPARE(window.currentPresetId(), 2);
 
         QPoint dialogCentre;
-        drive(QStringLiteral("TfEditName"), [&](QWidget *w) {
+        whenShown(QStringLiteral("TfEditName"), [&](QWidget *w) {
             QCOMPARE(w->windowTitle(), QStringLiteral("Редактирование"));
             dialogCentre = Placement::centreOf(w);
             auto *box = child<QLineEdit>(w, "edText");
@@ -191,7 +180,7 @@ private slots:
         TfPresets window(t.db());
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        drive(QStringLiteral("TfEditName"), [](QWidget *w) {
+        whenShown(QStringLiteral("TfEditName"), [](QWidget *w) {
             typeText(child<QLineEdit>(w, "edText"), QStringLiteral(" новая"));
             QTest::keyClick(w, Qt::Key_Escape);
         });
@@ -271,7 +260,7 @@ private slots:
         const int smetaId = addEstimate(t, true);
         const QString name = QStringLiteral("Кухня \"под ключ\"");
         QPoint dialogCentre;
-        drive(QStringLiteral("TfEditName"), [&](QWidget *w) {
+        whenShown(QStringLiteral("TfEditName"), [&](QWidget *w) {
             QCOMPARE(w->windowTitle(), QStringLiteral("Новый шаблон"));
             dialogCentre = Placement::centreOf(w);
             auto *box = child<QLineEdit>(w, "edText");

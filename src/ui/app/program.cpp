@@ -47,8 +47,9 @@ int runProgram(int argc, char *argv[])
 
     TfMain journal(*context);
     Placement::setMainWindow(&journal);
-    // The catalog window is made once and kept for the whole run.
-    TfCatalog catalog(*context, &journal);
+    // The catalog window is made once and kept for the whole run. It is a window of its own, so
+    // that it can be used beside the estimate editor.
+    TfCatalog catalog(*context);
     journal.show();
     return app.exec();
 }

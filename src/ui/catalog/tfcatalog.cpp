@@ -13,6 +13,7 @@
 #include "common/tfabout.h"
 #include "common/tfsplash.h"
 #include "common/tftempdialog.h"
+#include "common/treeviews.h"
 #include "model/treenavigation.h"
 #include "settings/appcontext.h"
 #include "settings/settingkeys.h"
@@ -74,14 +75,6 @@ QTreeView *makeTree(QWidget *parent, const char *name)
     tree->header()->setSectionsMovable(false);
     tree->viewport()->setAcceptDrops(true);
     return tree;
-}
-
-void collapseAll(QTreeView *view, const QModelIndex &index)
-{
-    const QAbstractItemModel *model = view->model();
-    for (int row = 0; row < model->rowCount(index); ++row)
-        collapseAll(view, model->index(row, 0, index));
-    view->collapse(index);
 }
 
 } // namespace
@@ -160,6 +153,7 @@ void TfCatalog::buildCommands()
         connect(m_actions[name], &QAction::triggered, this, slot);
     };
     QAction *select = m_actions.add("btnSelect", QStringLiteral("Выбрать"), Qt::Key_Return);
+    select->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     select->setToolTip(QStringLiteral("Выбрать из каталога"));
     select->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(select, &QAction::triggered, this, &TfCatalog::select);
@@ -257,6 +251,7 @@ void TfCatalog::buildMenus()
     printButton->setDefaultAction(act["btnPrint"]);
     printButton->setMenu(print);
     printButton->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(m_toolBar, &QToolBar::toolButtonStyleChanged, printButton, &QToolButton::setToolButtonStyle);
     m_toolBar->addWidget(printButton);
 }
 
@@ -488,8 +483,12 @@ std::optional<CatalogRow> TfCatalog::choose(int itemId)
     m_choosing = true;
     m_selected = false;
     m_actions["btnSelect"]->setVisible(true);
-    if (itemId != 0)
+    if (itemId != 0) {
+        // The found row must be the one the user sees: out of search mode when it is hidden.
+        if (m_searchMode && !listIndexOf(itemId).isValid())
+            setSearchMode(false);
         setCurrentListId(itemId);
+    }
     focusList();
     exec();
     m_choosing = false;
@@ -591,11 +590,13 @@ void TfCatalog::switchPane()
 
 void TfCatalog::goToSection()
 {
+    const CatalogRow *section = m_model->item(currentSectionId());
+    if (!section)
+        return;
     if (m_searchMode) {
-        const int section = currentSectionId();
-        m_searchSection = section;
-        m_searchLabel->setText(QStringLiteral("Поиск / ") + m_model->item(section)->name);
-        fillSearchList(section);
+        m_searchSection = section->id;
+        m_searchLabel->setText(QStringLiteral("Поиск / ") + section->name);
+        fillSearchList(m_searchSection);
     } else {
         setCurrentListId(currentSectionId());
     }
@@ -613,7 +614,7 @@ void TfCatalog::collapseBranch()
     if (!view->isExpanded(index))
         index = index.parent();
     if (index.isValid()) {
-        collapseAll(view, index);
+        collapseRecursively(view, index);
         view->setCurrentIndex(index);
     }
 }
@@ -675,10 +676,17 @@ void TfCatalog::afterChange(int listId)
     updateCommands();
 }
 
+std::optional<CatalogRow> TfCatalog::rowOf(int id) const
+{
+    // A copy: the model's rows may be re-read (by the refresh timer) while a dialog is open.
+    const CatalogRow *row = m_model->item(id);
+    return row ? std::optional<CatalogRow>(*row) : std::nullopt;
+}
+
 void TfCatalog::insertRow()
 {
     takeSectionFromTree();
-    const CatalogRow *current = m_model->item(currentListId());
+    const std::optional<CatalogRow> current = rowOf(currentListId());
     if (!current || m_searchMode)
         return;
     const QPoint at = centre();
@@ -705,7 +713,7 @@ void TfCatalog::insertRow()
 void TfCatalog::editRow()
 {
     takeSectionFromTree();
-    const CatalogRow *current = m_model->item(currentListId());
+    const std::optional<CatalogRow> current = rowOf(currentListId());
     if (!current || current->parentD == 0)
         return;
     const QPoint at = centre();
@@ -733,7 +741,7 @@ void TfCatalog::editRow()
 
 void TfCatalog::copyRow()
 {
-    const CatalogRow *current = m_model->item(currentListId());
+    const std::optional<CatalogRow> current = rowOf(currentListId());
     if (!current || !current->isItem() || m_searchMode)
         return;
     runReporting([&] { afterChange(m_commands->copyItem(current->id)); });
@@ -742,9 +750,11 @@ void TfCatalog::copyRow()
 void TfCatalog::deleteRow()
 {
     const bool fromTree = m_treeActive;
-    const CatalogRow *row = m_model->item(fromTree ? currentSectionId() : currentListId());
+    const std::optional<CatalogRow> row = rowOf(fromTree ? currentSectionId() : currentListId());
     if (!row || row->tip == LineKind::Root)
         return;
+    if (!row->isItem())
+        setCurrentSectionId(row->id);
     const QPoint at = centre();
     const QString question = row->isItem()
         ? QStringLiteral("Удалить \"") + row->name + QStringLiteral("\"?")
@@ -763,6 +773,7 @@ void TfCatalog::deleteRow()
         next = listIdAt(TreeNavigation::neighbourOf(listIndexOf(id)));
     }
     BusyCursor busy;
+    setUpdatesEnabled(false);
     runReporting([&] {
         m_commands->remove(id);
         if (!m_model->item(next))
@@ -771,6 +782,7 @@ void TfCatalog::deleteRow()
         if (section)
             setCurrentSectionId(next);
     });
+    setUpdatesEnabled(true);
 }
 
 void TfCatalog::refresh()
@@ -784,8 +796,11 @@ void TfCatalog::refresh()
         fillSearchList(m_searchSection);
     else
         m_list->expandAll();
-    setCurrentSectionId(section);
-    setCurrentListId(row);
+    setCurrentSectionId(m_model->item(section) ? section : 1);
+    if (listIndexOf(row).isValid())
+        setCurrentListId(row);
+    else if (m_list->model()->rowCount() > 0)
+        m_list->setCurrentIndex(m_list->model()->index(0, 0));
     setUpdatesEnabled(true);
     updateCommands();
 }
@@ -803,6 +818,14 @@ void TfCatalog::fillSearchList(int withinSection)
         m_list->setCurrentIndex(m_searchModel->index(0, 0));
 }
 
+void TfCatalog::setListModel(QAbstractItemModel *model)
+{
+    QItemSelectionModel *old = m_list->selectionModel();
+    m_list->setModel(model);
+    delete old;
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, &TfCatalog::updateCommands);
+}
+
 void TfCatalog::setSearchMode(bool on)
 {
     if (on == m_searchMode) {
@@ -818,7 +841,7 @@ void TfCatalog::setSearchMode(bool on)
         m_searchBox->clear();
         m_searchLabel->setText(QStringLiteral("Поиск по каталогу"));
         m_searchBar->show();
-        m_list->setModel(m_searchModel);
+        setListModel(m_searchModel);
         m_list->setRootIsDecorated(false);
         fillSearchList(0);
         if (m_searchModel->rowCount() > 0)
@@ -830,14 +853,12 @@ void TfCatalog::setSearchMode(bool on)
         m_searchMode = false;
         m_searchText.clear();
         m_searchBar->hide();
-        m_list->setModel(m_model.get());
+        setListModel(m_model.get());
         m_list->setRootIsDecorated(true);
         m_list->expandAll();
         setCurrentListId(id);
         setCurrentSectionId(parent);
     }
-    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, &TfCatalog::updateCommands,
-            Qt::UniqueConnection);
     setUpdatesEnabled(true);
     m_treeActive = false;
     m_list->setFocus();
@@ -947,10 +968,14 @@ bool TfCatalog::handleDrop(QObject *viewport, QEvent *event)
     const bool onTree = viewport == m_tree->viewport();
     QTreeView *view = onTree ? m_tree : m_list;
     const QModelIndex target = view->indexAt(drop->position().toPoint());
-    if (event->type() != QEvent::Drop) {
+    if (event->type() == QEvent::DragEnter) {
+        // Entering anywhere keeps the drag moves coming; the rows decide while it moves.
+        drop->acceptProposedAction();
+        return true;
+    }
+    if (event->type() == QEvent::DragMove) {
+        drop->setDropAction(Qt::MoveAction);
         drop->setAccepted(target.isValid());
-        if (target.isValid())
-            drop->acceptProposedAction();
         return true;
     }
     drop->acceptProposedAction();

@@ -9,6 +9,7 @@
 #include <optional>
 
 class AppContext;
+class QAbstractItemModel;
 class CatalogCommands;
 class CatalogModel;
 class CatalogSearchModel;
@@ -101,6 +102,8 @@ private:
     bool dragStarts(QEvent *event);
     bool handleDrop(QObject *viewport, QEvent *event);
     void select();
+    std::optional<CatalogRow> rowOf(int id) const;
+    void setListModel(QAbstractItemModel *model);
     void focusList();
     QPoint centre() const;
 

@@ -6,6 +6,7 @@
 #include "common/picklineedit.h"
 #include "common/placement.h"
 #include "format/formats.h"
+#include "storage/schema.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -16,8 +17,6 @@
 namespace {
 
 constexpr int HelpTopic = 0;
-constexpr int NameWidth = 255;
-constexpr int UnitWidth = 30;
 
 } // namespace
 
@@ -31,11 +30,11 @@ TfEditCatalog::TfEditCatalog(Database &db, Mode mode, Money price, const QString
 
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("edName"));
-    m_name->setMaxLength(NameWidth);
+    m_name->setMaxLength(FieldWidth::Name);
 
     m_edIzm = new PickLineEdit(this);
     m_edIzm->setObjectName(QStringLiteral("edEdIzm"));
-    m_edIzm->setMaxLength(UnitWidth);
+    m_edIzm->setMaxLength(FieldWidth::Unit);
     m_edIzm->setToolTip(QStringLiteral("Для выбора из списка нажмите Ctrl+Enter"));
     connect(m_edIzm, &PickLineEdit::pickRequested, this, &TfEditCatalog::pickUnit);
 

@@ -3,6 +3,7 @@
 #include "common/messages.h"
 #include "common/placement.h"
 #include "estimate/presets.h"
+#include "storage/schema.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -13,7 +14,6 @@
 namespace {
 
 constexpr int HelpTopic = 0;
-constexpr int NameWidth = 255;
 
 QString captionOf(int kind, TfEditName::Mode mode)
 {
@@ -32,7 +32,7 @@ TfEditName::TfEditName(Database &db, int kind, Mode mode, const QString &text, Q
 
     m_text = new QLineEdit(this);
     m_text->setObjectName(QStringLiteral("edText"));
-    m_text->setMaxLength(NameWidth);
+    m_text->setMaxLength(FieldWidth::Name);
     if (mode == Edit)
         m_text->setText(text);
     setLastField(m_text);

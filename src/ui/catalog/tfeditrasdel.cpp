@@ -6,6 +6,7 @@
 #include "common/picklineedit.h"
 #include "common/placement.h"
 #include "estimate/contentline.h"
+#include "storage/schema.h"
 #include "storage/storeerror.h"
 
 #include <QComboBox>
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr int HelpTopic = 0;
-constexpr int NameWidth = 255;
 
 // The rows of the content list.
 enum ContentRow { NotChosen = 0, WorksRow = 1, SectionsRow = 2 };
@@ -51,7 +51,7 @@ TfEditRasdel::TfEditRasdel(Database &db, Mode mode, int tip, const QString &name
 
     m_name = new PickLineEdit(this);
     m_name->setObjectName(QStringLiteral("edName"));
-    m_name->setMaxLength(NameWidth);
+    m_name->setMaxLength(FieldWidth::Name);
     m_name->setToolTip(QStringLiteral("Для выбора из списка нажмите Ctrl+Enter"));
     m_name->setText(name);
     connect(m_name, &PickLineEdit::pickRequested, this, &TfEditRasdel::pickName);

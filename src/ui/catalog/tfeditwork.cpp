@@ -8,6 +8,7 @@
 #include "common/picklineedit.h"
 #include "common/placement.h"
 #include "format/formats.h"
+#include "storage/schema.h"
 #include "storage/storeerror.h"
 #include "tfcatalog.h"
 
@@ -22,8 +23,6 @@
 namespace {
 
 constexpr int HelpTopic = 0;
-constexpr int NameWidth = 255;
-constexpr int UnitWidth = 30;
 
 std::optional<Money> unlessZero(Money value)
 {
@@ -77,7 +76,7 @@ PickLineEdit *TfEditWork::addNameBox(const QString &name)
 {
     auto *box = new PickLineEdit(this);
     box->setObjectName(QStringLiteral("edName"));
-    box->setMaxLength(NameWidth);
+    box->setMaxLength(FieldWidth::Name);
     box->setToolTip(QStringLiteral("Для выбора из каталога нажмите Ctrl+Enter"));
     // Both buttons of the name box belong to the price catalog: its list button (and Ctrl+Enter)
     // chooses a line from it, the second one searches it for the typed name. Without a catalog
@@ -104,7 +103,7 @@ PickLineEdit *TfEditWork::addUnitBox(const QString &edIzm)
 {
     auto *box = new PickLineEdit(this);
     box->setObjectName(QStringLiteral("edEdIzm"));
-    box->setMaxLength(UnitWidth);
+    box->setMaxLength(FieldWidth::Unit);
     box->setToolTip(QStringLiteral("Для выбора из списка нажмите Ctrl+Enter"));
     box->setText(edIzm);
     connect(box, &PickLineEdit::pickRequested, this, &TfEditWork::pickUnit);

@@ -14,6 +14,7 @@
 #include "common/tfabout.h"
 #include "common/tfsplash.h"
 #include "common/tftempdialog.h"
+#include "common/treeviews.h"
 #include "estimate/calculation.h"
 #include "estimate/estimatecommands.h"
 #include "estimate/estimatemodel.h"
@@ -79,14 +80,6 @@ QTreeView *makeTree(QWidget *parent, const char *name)
     return tree;
 }
 
-void collapseAll(QTreeView *view, const QModelIndex &index)
-{
-    const QAbstractItemModel *model = view->model();
-    for (int row = 0; row < model->rowCount(index); ++row)
-        collapseAll(view, model->index(row, 0, index));
-    view->collapse(index);
-}
-
 } // namespace
 
 template<typename Command>
@@ -105,7 +98,8 @@ TfEditSmeta::TfEditSmeta(AppContext &context, const Options &options, QWidget *p
     setObjectName(QStringLiteral("TfEditSmeta"));
     setWindowTitle(QStringLiteral("Новая смета"));
     setMinimumSize(646, 320);
-    setModal(true);
+    // Modal to the journal only: the catalog, a window of its own, stays usable beside it.
+    setWindowModality(Qt::WindowModal);
 
     buildCommands();
     buildMenus();
@@ -609,6 +603,13 @@ void TfEditSmeta::switchPane()
     updateCommands();
 }
 
+std::optional<ContentLine> TfEditSmeta::lineCopy(int id) const
+{
+    // A copy: commands keep what they act on while their dialogs are open.
+    const ContentLine *line = m_model->item(id);
+    return line ? std::optional<ContentLine>(*line) : std::nullopt;
+}
+
 int TfEditSmeta::lineForCommand()
 {
     if (m_sectionPaneActive)
@@ -664,7 +665,7 @@ void TfEditSmeta::updateCommands()
 void TfEditSmeta::insertLine()
 {
     const int id = lineForCommand();
-    const ContentLine *current = m_model->item(id);
+    const std::optional<ContentLine> current = lineCopy(id);
     if (!current)
         return;
     const QPoint at = centre();
@@ -688,7 +689,7 @@ void TfEditSmeta::insertLine()
 void TfEditSmeta::editLine()
 {
     const int id = lineForCommand();
-    const ContentLine *current = m_model->item(id);
+    const std::optional<ContentLine> current = lineCopy(id);
     if (!current || current->tip == LineKind::Root)
         return;
     const QPoint at = centre();
@@ -714,7 +715,7 @@ void TfEditSmeta::editLine()
 void TfEditSmeta::deleteLine()
 {
     const int id = lineForCommand();
-    const ContentLine *current = m_model->item(id);
+    const std::optional<ContentLine> current = lineCopy(id);
     if (!current || current->tip == LineKind::Root)
         return;
     const QPoint at = centre();
@@ -726,7 +727,7 @@ void TfEditSmeta::deleteLine()
 
 void TfEditSmeta::copyLine()
 {
-    const ContentLine *current = m_model->item(currentLineId());
+    const std::optional<ContentLine> current = lineCopy(currentLineId());
     if (!current || current->tip != LineKind::Work)
         return;
     run([&] { m_commands->copy(current->id); });
@@ -734,7 +735,7 @@ void TfEditSmeta::copyLine()
 
 void TfEditSmeta::cutLine()
 {
-    const ContentLine *current = m_model->item(currentLineId());
+    const std::optional<ContentLine> current = lineCopy(currentLineId());
     if (!current || current->tip != LineKind::Work)
         return;
     run([&] { setCurrentLineId(m_commands->cut(current->id)); });
@@ -742,7 +743,7 @@ void TfEditSmeta::cutLine()
 
 void TfEditSmeta::pasteLine()
 {
-    const ContentLine *current = m_model->item(currentLineId());
+    const std::optional<ContentLine> current = lineCopy(currentLineId());
     if (!current || current->tip != LineKind::Work || m_commands->clipboard().isEmpty())
         return;
     run([&] { setCurrentLineId(m_commands->paste(current->id)); });
@@ -766,7 +767,7 @@ void TfEditSmeta::collapseBranch()
     if (!view->model()->hasChildren(index))
         index = index.parent();
     if (index.isValid()) {
-        collapseAll(view, index);
+        collapseRecursively(view, index);
         view->setCurrentIndex(index);
     }
 }
@@ -781,7 +782,7 @@ void TfEditSmeta::expandBranch()
 
 void TfEditSmeta::takePriceFromCatalog()
 {
-    const ContentLine *line = m_model->item(currentLineId());
+    const std::optional<ContentLine> line = lineCopy(currentLineId());
     if (!line || line->tip != LineKind::Work)
         return;
     const QPoint at = centre();

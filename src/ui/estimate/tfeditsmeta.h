@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/commandset.h"
+#include "estimate/contentline.h"
 
 #include <QDialog>
 
@@ -98,6 +99,7 @@ private:
     void syncSectionPane();
     // Add, edit and delete begin here: from the section pane they act on its section.
     int lineForCommand();
+    std::optional<ContentLine> lineCopy(int id) const;
     QPoint centre() const;
     template<typename Command>
     void run(Command &&command);

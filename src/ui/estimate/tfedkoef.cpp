@@ -8,6 +8,7 @@
 #include "common/placement.h"
 #include "estimate/estimatecommands.h"
 #include "format/formats.h"
+#include "storage/schema.h"
 #include "storage/storeerror.h"
 
 #include <QFormLayout>
@@ -18,7 +19,6 @@
 
 namespace {
 constexpr int HelpTopic = 16;
-constexpr int NameWidth = 100;
 } // namespace
 
 TfEdKoef::TfEdKoef(EstimateCommands &commands, Mode mode, const QString &lineName, const KoefRow &row,
@@ -31,7 +31,7 @@ TfEdKoef::TfEdKoef(EstimateCommands &commands, Mode mode, const QString &lineNam
 
     m_name = new PickLineEdit(this);
     m_name->setObjectName(QStringLiteral("edName"));
-    m_name->setMaxLength(NameWidth);
+    m_name->setMaxLength(FieldWidth::KoefName);
     m_name->setToolTip(QStringLiteral("Для выбора из списка нажмите Ctrl+Enter"));
     m_name->setText(row.name);
     connect(m_name, &PickLineEdit::pickRequested, this, &TfEdKoef::pick);

@@ -7,6 +7,7 @@
 #include "common/messages.h"
 #include "common/picklineedit.h"
 #include "common/placement.h"
+#include "storage/schema.h"
 #include "storage/storeerror.h"
 
 #include <QFormLayout>
@@ -18,7 +19,6 @@
 
 namespace {
 constexpr int HelpTopic = 6;
-constexpr int TextWidth = 255;
 } // namespace
 
 TfEditTitle::TfEditTitle(Database &db, Mode mode, int key, int valutaDefault, QWidget *parent)
@@ -88,7 +88,7 @@ PickLineEdit *TfEditTitle::addTextBox(const char *objectName, const QString &tex
 {
     auto *box = new PickLineEdit(this);
     box->setObjectName(QLatin1String(objectName));
-    box->setMaxLength(TextWidth);
+    box->setMaxLength(FieldWidth::Name);
     box->setToolTip(QStringLiteral("Для выбора из списка нажмите Ctrl+Enter"));
     box->setText(text);
     connect(box, &PickLineEdit::pickRequested, this, [this, box, pickKind] { pick(box, pickKind); });

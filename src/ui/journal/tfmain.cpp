@@ -452,6 +452,9 @@ void TfMain::openList()
 void TfMain::closeEvent(QCloseEvent *event)
 {
     m_refreshTimer->stop();
+    // Closing the journal ends the program: the catalog window goes with it, its settings kept.
+    if (TfCatalog *catalog = TfCatalog::current())
+        catalog->close();
     try {
         storeSettings();
     } catch (const StoreError &error) {
