@@ -163,6 +163,47 @@ private slots:
         QCOMPARE(w.list()->model()->index(row, JournalModel::ColCustomer).data().toString(), QStringLiteral("Новиков"));
     }
 
+    void createFromPresetNeedsTheHeader()
+    {
+        Journal4 j;
+        j.t.db().exec(QStringLiteral("insert into Presets (Id, Name) values (7, ?)"), {QStringLiteral("Ванная")});
+        const QString line = QStringLiteral("insert into BPresets (IdSmeta, Id, ParentD, Name, EdIzm, Kol, Price, Tip, "
+                                            "Koef, KoefOut, IdOrder) values (7, ?, ?, ?, ?, ?, ?, ?, 1, 1, ?)");
+        j.t.db().exec(line, {1, 0, QStringLiteral("Смета"), QVariant(), QVariant(), 1000, 1, 1});
+        j.t.db().exec(line, {2, 1, QStringLiteral("Укладка плитки"), QStringLiteral("м2"), 4, 250, 4, 1});
+        auto context = j.t.context();
+        TfMain w(*context);
+        w.show();
+        w.setCurrentId(j.a);
+        const auto choosePreset = [] {
+            whenShown(QStringLiteral("TfPresets"), [](QWidget *chooser) {
+                QTest::keyClick(child<QTableView>(chooser, "grList"), Qt::Key_Return);
+            });
+        };
+
+        choosePreset();
+        whenShown(QStringLiteral("TfEditTitle"), [](QWidget *dialog) {
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
+        });
+        act(w, "actCreateFromPreset")->trigger();
+        QCOMPARE(j.t.count(QStringLiteral("BSmeta")), 4);
+        QCOMPARE(j.t.count(QStringLiteral("BContent")), 3);  // the three roots of the fixture
+        QCOMPARE(w.currentId(), j.a);
+
+        choosePreset();
+        whenShown(QStringLiteral("TfEditTitle"), [](QWidget *dialog) {
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_F10);
+        });
+        whenShown(QStringLiteral("TfEditSmeta"), [](QWidget *editor) { QTest::keyClick(editor, Qt::Key_Escape); });
+        act(w, "actCreateFromPreset")->trigger();
+        QCOMPARE(j.t.count(QStringLiteral("BSmeta")), 5);
+        QCOMPARE(w.currentId(), 5);
+        QCOMPARE(j.t.db().scalar(QStringLiteral("select Name from BContent where IdSmeta = 5 and ParentD <> 0")).toString(),
+                 QStringLiteral("Укладка плитки"));
+        const int row = w.list()->currentIndex().row();
+        QCOMPARE(w.list()->model()->index(row, JournalModel::ColSumSmeta).data().toString(), QStringLiteral("1000.00"));
+    }
+
     void propertiesRereadTheRow()
     {
         Journal4 j;
