@@ -182,10 +182,20 @@ public:
     }
     Qt::ItemFlags flags(const QModelIndex &index) const override
     {
-        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        const Node *node = nodeOf(index);
+        // Telling the views which rows stay leaves spares them a persistent index per row when
+        // everything is expanded, which otherwise every insert and removal walks.
+        if (node->children.empty() && isLeaf(node->item))
+            return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     }
 
 protected:
+    // Whether a row of this kind never gets rows below it.
+    virtual bool isLeaf(const Row &) const { return false; }
+
     // The row behind an index (of a valid index only).
     const Row &itemAt(const QModelIndex &index) const { return nodeOf(index)->item; }
 

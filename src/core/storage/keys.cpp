@@ -20,43 +20,43 @@ namespace Keys {
 
 int nextEstimateId(Database &db)
 {
-    return MaxUn(db, QStringLiteral("select count(*), max(Id) as MaxUn from BSmeta"));
+    return MaxUn(db, QStringLiteral("select max(Id) as MaxUn from BSmeta"));
 }
 
 int nextEstimateNumber(Database &db)
 {
-    return MaxUn(db, QStringLiteral("SELECT count(*) as CountD, MAX(Nn) AS MaxUn FROM bSmeta "
+    return MaxUn(db, QStringLiteral("SELECT MAX(Nn) AS MaxUn FROM bSmeta "
                                     "WHERE DateD = (select MAX(DateD) from bSmeta)"));
 }
 
 int nextContentId(Database &db, int estimateId)
 {
-    return MaxUn(db, QStringLiteral("select count(*), max(Id) as MaxUn from BContent where IdSmeta = ?"), {estimateId});
+    return MaxUn(db, QStringLiteral("select max(Id) as MaxUn from BContent where IdSmeta = ?"), {estimateId});
 }
 
 int nextKoefId(Database &db, int estimateId)
 {
-    return MaxUn(db, QStringLiteral("select count(*), max(Id) as MaxUn from bKoef where IdSmeta = ?"), {estimateId});
+    return MaxUn(db, QStringLiteral("select max(Id) as MaxUn from bKoef where IdSmeta = ?"), {estimateId});
 }
 
 int nextCatalogId(Database &db)
 {
-    return MaxUn(db, QStringLiteral("select count(*), max(Id) as MaxUn from Catalog"));
+    return MaxUn(db, QStringLiteral("select max(Id) as MaxUn from Catalog"));
 }
 
 int nextPresetId(Database &db)
 {
-    return MaxUn(db, QStringLiteral("select count(*), max(Id) as MaxUn from Presets"));
+    return MaxUn(db, QStringLiteral("select max(Id) as MaxUn from Presets"));
 }
 
 int nextPaymentUn(Database &db, int estimateId)
 {
-    return MaxUn(db, QStringLiteral("select count(*), max(Un) as MaxUn from Oplata where KodDoc = ?"), {estimateId});
+    return MaxUn(db, QStringLiteral("select max(Un) as MaxUn from Oplata where KodDoc = ?"), {estimateId});
 }
 
 int nextExpenseUn(Database &db, int estimateId)
 {
-    return MaxUn(db, QStringLiteral("select count(*), max(Un) as MaxUn from Rashod where KodDoc = ?"), {estimateId});
+    return MaxUn(db, QStringLiteral("select max(Un) as MaxUn from Rashod where KodDoc = ?"), {estimateId});
 }
 
 } // namespace Keys
