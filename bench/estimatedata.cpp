@@ -239,7 +239,7 @@ std::vector<TopPlan> planEstimate(Rng &rng, int lineCount)
 void addFactor(EstimateCommands &commands, Rng &rng, int lineId)
 {
     const Factor &factor = rng.pick(factors());
-    const KoefRow row{commands.nextKoefId(), commands.smetaId(), lineId, factor.name, factor.koef};
+    const KoefRow row{0, commands.smetaId(), lineId, factor.name, factor.koef};
     if (!commands.saveCoefficient(row))
         throw std::logic_error("estimate data: a coefficient was refused");
 }
@@ -280,12 +280,12 @@ void check(Database &db, int smetaId, int lineCount, const EstimateModel &built)
     std::unordered_map<int, Money> sums;
     const QList<ContentLine> lines = stored.allItems();
     for (const ContentLine &line : lines) {
-        const ContentLine *same = built.line(line.id);
+        const ContentLine *same = built.item(line.id);
         if (!same || !(*same == line))
             inconsistent(smetaId, "a stored line differs from the model");
         if (line.parentD == 0)
             continue;
-        const ContentLine *parent = stored.line(line.parentD);
+        const ContentLine *parent = stored.item(line.parentD);
         if (!parent)
             inconsistent(smetaId, "a line without its parent");
         if (line.koefOut != parent->koef * parent->koefOut)
