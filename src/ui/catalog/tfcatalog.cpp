@@ -4,12 +4,14 @@
 #include "catalog/catalogmodel.h"
 #include "catalog/catalogsearch.h"
 #include "common/collapsiblesplitter.h"
+#include "common/fonts.h"
 #include "common/help.h"
 #include "common/icons.h"
 #include "common/messages.h"
 #include "common/placement.h"
 #include "common/rowdelegate.h"
 #include "common/sectionfilter.h"
+#include "common/settingspanel.h"
 #include "common/tfabout.h"
 #include "common/tfsplash.h"
 #include "common/tftempdialog.h"
@@ -25,7 +27,6 @@
 #include <QCheckBox>
 #include <QDrag>
 #include <QDragMoveEvent>
-#include <QFontDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -36,7 +37,6 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -50,29 +50,16 @@ const char *const Section = "Catalog";
 const QString DragFormat = QStringLiteral("application/x-korvena-catalog-row");
 QPointer<TfCatalog> theCatalog;
 
-struct ColumnSetting
-{
-    int column;
-    const char *key;
-    int width;
-};
-const ColumnSetting ListColumns[] = {
+const ColumnWidth ListColumns[] = {
     {CatalogColumns::Name, "colNameWidth", 360},
     {CatalogColumns::EdIzm, "colEdIzmWidth", 60},
     {CatalogColumns::Price, "colPriceWidth", 90},
 };
 
+// The catalog's trees also take the rows dragged onto them.
 QTreeView *makeTree(QWidget *parent, const char *name)
 {
-    auto *tree = new QTreeView(parent);
-    tree->setObjectName(QLatin1String(name));
-    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tree->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tree->setSelectionMode(QAbstractItemView::SingleSelection);
-    tree->setUniformRowHeights(true);
-    tree->setExpandsOnDoubleClick(false);
-    tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    tree->header()->setSectionsMovable(false);
+    QTreeView *tree = makeRowTree(parent, name);
     tree->viewport()->setAcceptDrops(true);
     return tree;
 }
@@ -336,53 +323,20 @@ QWidget *TfCatalog::buildSearchBar()
 
 void TfCatalog::buildSettingsPanel()
 {
-    m_settings = new QTabWidget(this);
-    m_settings->setObjectName(QStringLiteral("pSettings"));
-    m_settings->hide();
-    const auto page = [this](const char *name, const QString &title) {
-        auto *widget = new QWidget(m_settings);
-        widget->setObjectName(QLatin1String(name));
-        new QVBoxLayout(widget);
-        m_settings->addTab(widget, title);
-        return widget;
-    };
-    const auto checkBox = [](QWidget *parent, const char *name, const QString &caption) {
-        auto *box = new QCheckBox(caption, parent);
-        box->setObjectName(QLatin1String(name));
-        parent->layout()->addWidget(box);
-        return box;
-    };
-    QWidget *list = page("tsList", QStringLiteral("Список"));
-    m_chGridLines = checkBox(list, "chGridLines", QStringLiteral("Сетка"));
-    auto *font = new QPushButton(QStringLiteral("Шрифт"), list);
-    font->setObjectName(QStringLiteral("btnFont"));
-    font->setAutoDefault(false);
-    font->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    list->layout()->addWidget(font);
-    m_chColorRows = checkBox(list, "chColorRows", QStringLiteral("Цветные строки"));
-    QWidget *print = page("tsPrint", QStringLiteral("Печать"));
-    m_chPrintTree = checkBox(print, "chPrintTree", QStringLiteral("Печатать вложенные строки с отступом"));
-    QWidget *bar = page("tsBar", QStringLiteral("Панель управления"));
-    m_chShowCaptions = checkBox(bar, "chShowCaptions", QStringLiteral("Надписи под кнопками"));
-    for (QWidget *w : {list, print, bar})
-        static_cast<QVBoxLayout *>(w->layout())->addStretch();
-    m_settings->resize(380, 160);
+    m_settings = new SettingsPanel(this);
+    QWidget *list = m_settings->addPage("tsList", QStringLiteral("Список"));
+    m_chGridLines = m_settings->addCheckBox(list, "chGridLines", QStringLiteral("Сетка"));
+    QPushButton *font = m_settings->addButton(list, "btnFont", QStringLiteral("Шрифт"));
+    m_chColorRows = m_settings->addCheckBox(list, "chColorRows", QStringLiteral("Цветные строки"));
+    QWidget *print = m_settings->addPage("tsPrint", QStringLiteral("Печать"));
+    m_chPrintTree = m_settings->addCheckBox(print, "chPrintTree", QStringLiteral("Печатать вложенные строки с отступом"));
+    QWidget *bar = m_settings->addPage("tsBar", QStringLiteral("Панель управления"));
+    m_chShowCaptions = m_settings->addCheckBox(bar, "chShowCaptions", QStringLiteral("Надписи под кнопками"));
+    m_settings->finish(380, 160);
 
-    connect(m_chGridLines, &QCheckBox::toggled, this, [this](bool on) {
-        m_rows->setGridLines(on);
-        m_list->viewport()->update();
-    });
-    connect(m_chColorRows, &QCheckBox::toggled, this, [this](bool on) {
-        m_rows->setColouredRows(on);
-        m_list->viewport()->update();
-    });
+    m_rows->follow(m_chGridLines, m_chColorRows, m_list);
     connect(m_chShowCaptions, &QCheckBox::toggled, this, &TfCatalog::showCaptions);
-    connect(font, &QPushButton::clicked, this, [this] {
-        bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, m_list->font(), this, QStringLiteral("Шрифт"));
-        if (ok)
-            m_list->setFont(chosen);
-    });
+    connect(font, &QPushButton::clicked, this, [this] { Fonts::choose(m_list, this); });
 }
 
 void TfCatalog::showCaptions(bool on)
@@ -399,19 +353,10 @@ void TfCatalog::restoreSettings()
     m_chColorRows->setChecked(ini.read(Settings::CatalogColorRows));
     m_chShowCaptions->setChecked(ini.read(Settings::CatalogShowCaptions));
     m_chPrintTree->setChecked(ini.read(Settings::CatalogPrintTree));
-    m_rows->setGridLines(m_chGridLines->isChecked());
-    m_rows->setColouredRows(m_chColorRows->isChecked());
     showCaptions(m_chShowCaptions->isChecked());
-    QFont font;
-    for (auto [view, setting] : {std::pair{m_list, &Settings::CatalogListFont}, std::pair{m_tree, &Settings::CatalogTreeFont}}) {
-        const QString text = ini.read(*setting);
-        if (!text.isEmpty() && font.fromString(text))
-            view->setFont(font);
-    }
-    for (const ColumnSetting &c : ListColumns) {
-        const int width = ini.read(Setting<int>{Section, c.key, c.width});
-        m_list->setColumnWidth(c.column, width > 0 ? width : c.width);
-    }
+    Fonts::restore(m_list, ini.read(Settings::CatalogListFont));
+    Fonts::restore(m_tree, ini.read(Settings::CatalogTreeFont));
+    restoreColumnWidths(ini, Section, m_list, ListColumns);
     m_tree->setColumnWidth(0, ini.read(Settings::CatalogTreeNameWidth));
     m_splitter->setOpenWidth(ini.read(Settings::CatalogTreeWidth));
     if (!Placement::restore(this, ini, Section)) {
@@ -431,8 +376,7 @@ void TfCatalog::storeSettings()
     ini.write(Settings::CatalogPrintTree, m_chPrintTree->isChecked());
     ini.write(Settings::CatalogListFont, m_list->font().toString());
     ini.write(Settings::CatalogTreeFont, m_tree->font().toString());
-    for (const ColumnSetting &c : ListColumns)
-        ini.write(Setting<int>{Section, c.key, c.width}, m_list->columnWidth(c.column));
+    storeColumnWidths(ini, Section, m_list, ListColumns);
     ini.write(Settings::CatalogTreeNameWidth, m_tree->columnWidth(0));
     ini.write(Settings::CatalogTreeWidth, m_splitter->openWidth());
 }

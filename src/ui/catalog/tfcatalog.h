@@ -17,12 +17,12 @@ class CollapsibleSplitter;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QTabWidget;
 class QTimer;
 class QToolBar;
 class QTreeView;
 class RowDelegate;
 class SectionFilter;
+class SettingsPanel;
 
 // "Каталог": the price catalog as a tree of sections (left) and the list of everything (right),
 // edited in place, searched while typing, rows moved by dragging. The window is made once for
@@ -121,7 +121,7 @@ private:
     QWidget *m_searchBar = nullptr;
     QLabel *m_searchLabel = nullptr;
     QLineEdit *m_searchBox = nullptr;
-    QTabWidget *m_settings = nullptr;
+    SettingsPanel *m_settings = nullptr;
     QCheckBox *m_chGridLines = nullptr;
     QCheckBox *m_chColorRows = nullptr;
     QCheckBox *m_chShowCaptions = nullptr;

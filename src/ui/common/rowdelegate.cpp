@@ -2,10 +2,26 @@
 
 #include "estimate/contentline.h"
 
+#include <QAbstractItemView>
+#include <QCheckBox>
 #include <QPainter>
 
 RowDelegate::RowDelegate(QObject *parent) : QStyledItemDelegate(parent)
 {
+}
+
+void RowDelegate::follow(const QCheckBox *gridLines, const QCheckBox *colouredRows, QAbstractItemView *view)
+{
+    m_gridLines = gridLines->isChecked();
+    m_colouredRows = colouredRows->isChecked();
+    connect(gridLines, &QCheckBox::toggled, view, [this, view](bool on) {
+        m_gridLines = on;
+        view->viewport()->update();
+    });
+    connect(colouredRows, &QCheckBox::toggled, view, [this, view](bool on) {
+        m_colouredRows = on;
+        view->viewport()->update();
+    });
 }
 
 void RowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -2,6 +2,9 @@
 
 #include <QStyledItemDelegate>
 
+class QAbstractItemView;
+class QCheckBox;
+
 // Draws the rows of a tree of sections and lines (an estimate's content, the catalog): while
 // switched on, the colours of the row kinds behind the rows that are not selected, and grid lines
 // at the right and bottom edges of the cells.
@@ -13,8 +16,8 @@ public:
     // The rows' kinds come from LineKind::Role.
     explicit RowDelegate(QObject *parent = nullptr);
 
-    void setGridLines(bool on) { m_gridLines = on; }
-    void setColouredRows(bool on) { m_colouredRows = on; }
+    // Draws as the two settings boxes say, now and whenever they change, repainting the view.
+    void follow(const QCheckBox *gridLines, const QCheckBox *colouredRows, QAbstractItemView *view);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 

@@ -1,6 +1,23 @@
 #include "treeviews.h"
 
+#include "settings/inifile.h"
+
+#include <QHeaderView>
 #include <QTreeView>
+
+QTreeView *makeRowTree(QWidget *parent, const char *name)
+{
+    auto *tree = new QTreeView(parent);
+    tree->setObjectName(QLatin1String(name));
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree->setUniformRowHeights(true);
+    tree->setExpandsOnDoubleClick(false);
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    tree->header()->setSectionsMovable(false);
+    return tree;
+}
 
 void collapseRecursively(QTreeView *view, const QModelIndex &index)
 {
@@ -8,4 +25,18 @@ void collapseRecursively(QTreeView *view, const QModelIndex &index)
     for (int row = 0; row < model->rowCount(index); ++row)
         collapseRecursively(view, model->index(row, 0, index));
     view->collapse(index);
+}
+
+void restoreColumnWidths(const IniFile &ini, const char *section, QTreeView *view, std::span<const ColumnWidth> columns)
+{
+    for (const ColumnWidth &c : columns) {
+        const int width = ini.read(Setting<int>{section, c.key, c.width});
+        view->setColumnWidth(c.column, width > 0 ? width : c.width);
+    }
+}
+
+void storeColumnWidths(IniFile &ini, const char *section, const QTreeView *view, std::span<const ColumnWidth> columns)
+{
+    for (const ColumnWidth &c : columns)
+        ini.write(Setting<int>{section, c.key, c.width}, view->columnWidth(c.column));
 }

@@ -7,6 +7,7 @@
 #include "common/fonts.h"
 #include "common/rowdelegate.h"
 #include "common/sectionfilter.h"
+#include "common/settingspanel.h"
 #include "common/help.h"
 #include "common/icons.h"
 #include "common/messages.h"
@@ -23,7 +24,6 @@
 #include "journal/tfedittitle.h"
 #include "settings/appcontext.h"
 #include "settings/settingkeys.h"
-#include "storage/storeerror.h"
 #include "tfkoef.h"
 #include "tfpresets.h"
 #include "tfsearchinsmeta.h"
@@ -32,7 +32,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFontDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -42,7 +41,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
-#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -53,32 +51,12 @@ namespace {
 constexpr int HelpTopic = 11;
 const char *const Section = "EditSmeta";
 
-// Column widths stored in the settings file, by column.
-struct ColumnSetting
-{
-    int column;
-    const char *key;
-    int width;
-};
-const ColumnSetting ContentColumns[] = {
+const ColumnWidth ContentColumns[] = {
     {LineColumns::Name, "colNameWidth", 320},    {LineColumns::EdIzm, "colEdIzmWidth", 52},
     {LineColumns::Kol, "colKolWidth", 52},       {LineColumns::PriceK, "colPriceKWidth", 67},
     {LineColumns::KoefValue, "colKoefWidth", 40}, {LineColumns::Summa, "colSummaWidth", 72},
 };
 
-QTreeView *makeTree(QWidget *parent, const char *name)
-{
-    auto *tree = new QTreeView(parent);
-    tree->setObjectName(QLatin1String(name));
-    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tree->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tree->setSelectionMode(QAbstractItemView::SingleSelection);
-    tree->setUniformRowHeights(true);
-    tree->setExpandsOnDoubleClick(false);
-    tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    tree->header()->setSectionsMovable(false);
-    return tree;
-}
 
 } // namespace
 
@@ -276,7 +254,7 @@ void TfEditSmeta::buildPanes()
 
     m_sectionModel = new SectionFilter(QStringLiteral("Смета"), this);
     m_sectionModel->setSourceModel(m_model.get());
-    m_sections = makeTree(m_splitter, "grRasdel");
+    m_sections = makeRowTree(m_splitter, "grRasdel");
     m_sections->setModel(m_sectionModel);
     QPalette sectionColours = m_sections->palette();
     sectionColours.setColor(QPalette::Inactive, QPalette::Highlight, sectionColours.color(QPalette::Inactive, QPalette::Mid));
@@ -287,7 +265,7 @@ void TfEditSmeta::buildPanes()
     band->setObjectName(QStringLiteral("lblBand"));
     band->setAlignment(Qt::AlignCenter);
     band->setFrameShape(QFrame::StyledPanel);
-    m_list = makeTree(contentPane, "grList");
+    m_list = makeRowTree(contentPane, "grList");
     m_list->setModel(m_model.get());
     m_rows = new RowDelegate(m_list);
     m_list->setItemDelegate(m_rows);
@@ -364,56 +342,23 @@ QWidget *TfEditSmeta::buildTotalsBar()
 
 void TfEditSmeta::buildSettingsPanel()
 {
-    m_settings = new QTabWidget(this);
-    m_settings->setObjectName(QStringLiteral("pSettings"));
-    m_settings->hide();
-    const auto page = [this](const char *name, const QString &title) {
-        auto *widget = new QWidget(m_settings);
-        widget->setObjectName(QLatin1String(name));
-        new QVBoxLayout(widget);
-        m_settings->addTab(widget, title);
-        return widget;
-    };
-    const auto checkBox = [](QWidget *parent, const char *name, const QString &caption) {
-        auto *box = new QCheckBox(caption, parent);
-        box->setObjectName(QLatin1String(name));
-        parent->layout()->addWidget(box);
-        return box;
-    };
-    QWidget *table = page("tsTable", QStringLiteral("Таблица"));
-    m_chGridLines = checkBox(table, "chGridLines", QStringLiteral("Сетка"));
-    m_chColorRows = checkBox(table, "chColorRows", QStringLiteral("Цветные строки"));
-    auto *font = new QPushButton(QStringLiteral("Шрифт"), table);
-    font->setObjectName(QStringLiteral("Button1"));
-    font->setAutoDefault(false);
-    font->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    table->layout()->addWidget(font);
-    QWidget *print = page("tsPrint", QStringLiteral("Печать"));
-    m_chPrintTree = checkBox(print, "chPrintTree", QStringLiteral("Печатать вложенные строки с отступом"));
-    m_chSumPropis = checkBox(print, "chSumPropis", QStringLiteral("Сумма прописью в смете"));
-    QWidget *more = page("tsMore", QStringLiteral("Дополнительно"));
-    m_chShowCaptions = checkBox(more, "chShowCaptions", QStringLiteral("Надписи под кнопками"));
-    m_chCallCatalog = checkBox(more, "chCallCatalog",
-                               QStringLiteral("При добавлении работы или материала вызывать каталог"));
-    for (QWidget *w : {table, print, more})
-        static_cast<QVBoxLayout *>(w->layout())->addStretch();
-    m_settings->resize(420, 170);
+    m_settings = new SettingsPanel(this);
+    QWidget *table = m_settings->addPage("tsTable", QStringLiteral("Таблица"));
+    m_chGridLines = m_settings->addCheckBox(table, "chGridLines", QStringLiteral("Сетка"));
+    m_chColorRows = m_settings->addCheckBox(table, "chColorRows", QStringLiteral("Цветные строки"));
+    QPushButton *font = m_settings->addButton(table, "Button1", QStringLiteral("Шрифт"));
+    QWidget *print = m_settings->addPage("tsPrint", QStringLiteral("Печать"));
+    m_chPrintTree = m_settings->addCheckBox(print, "chPrintTree", QStringLiteral("Печатать вложенные строки с отступом"));
+    m_chSumPropis = m_settings->addCheckBox(print, "chSumPropis", QStringLiteral("Сумма прописью в смете"));
+    QWidget *more = m_settings->addPage("tsMore", QStringLiteral("Дополнительно"));
+    m_chShowCaptions = m_settings->addCheckBox(more, "chShowCaptions", QStringLiteral("Надписи под кнопками"));
+    m_chCallCatalog = m_settings->addCheckBox(more, "chCallCatalog",
+                                              QStringLiteral("При добавлении работы или материала вызывать каталог"));
+    m_settings->finish(420, 170);
 
-    connect(m_chGridLines, &QCheckBox::toggled, this, [this](bool on) {
-        m_rows->setGridLines(on);
-        m_list->viewport()->update();
-    });
-    connect(m_chColorRows, &QCheckBox::toggled, this, [this](bool on) {
-        m_rows->setColouredRows(on);
-        m_list->viewport()->update();
-    });
+    m_rows->follow(m_chGridLines, m_chColorRows, m_list);
     connect(m_chShowCaptions, &QCheckBox::toggled, this, &TfEditSmeta::showCaptions);
-    connect(font, &QPushButton::clicked, this, [this] {
-        bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, m_list->font(), this, QStringLiteral("Шрифт"));
-        if (ok)
-            m_list->setFont(chosen);
-    });
+    connect(font, &QPushButton::clicked, this, [this] { Fonts::choose(m_list, this); });
 }
 
 void TfEditSmeta::showCaptions(bool on)
@@ -440,19 +385,10 @@ void TfEditSmeta::restoreSettings()
     m_chSumPropis->setChecked(ini.read(Settings::EditSumPropis));
     m_chShowCaptions->setChecked(ini.read(Settings::EditShowCaptions));
     m_chCallCatalog->setChecked(ini.read(Settings::EditCallCatalog));
-    m_rows->setGridLines(m_chGridLines->isChecked());
-    m_rows->setColouredRows(m_chColorRows->isChecked());
     showCaptions(m_chShowCaptions->isChecked());
-    QFont font;
-    for (auto [view, setting] : {std::pair{m_list, &Settings::EditListFont}, std::pair{m_sections, &Settings::EditRasdelFont}}) {
-        const QString text = ini.read(*setting);
-        if (!text.isEmpty() && font.fromString(text))
-            view->setFont(font);
-    }
-    for (const ColumnSetting &c : ContentColumns) {
-        const int width = ini.read(Setting<int>{Section, c.key, c.width});
-        m_list->setColumnWidth(c.column, width > 0 ? width : c.width);
-    }
+    Fonts::restore(m_list, ini.read(Settings::EditListFont));
+    Fonts::restore(m_sections, ini.read(Settings::EditRasdelFont));
+    restoreColumnWidths(ini, Section, m_list, ContentColumns);
     m_sections->setColumnWidth(0, ini.read(Settings::EditRasdelNameWidth));
     m_splitter->setOpenWidth(ini.read(Settings::EditRasdelWidth));
     if (!Placement::restore(this, ini, Section))
@@ -473,8 +409,7 @@ void TfEditSmeta::storeSettings()
     ini.write(Settings::EditCallCatalog, m_chCallCatalog->isChecked());
     ini.write(Settings::EditListFont, m_list->font().toString());
     ini.write(Settings::EditRasdelFont, m_sections->font().toString());
-    for (const ColumnSetting &c : ContentColumns)
-        ini.write(Setting<int>{Section, c.key, c.width}, m_list->columnWidth(c.column));
+    storeColumnWidths(ini, Section, m_list, ContentColumns);
     ini.write(Settings::EditRasdelNameWidth, m_sections->columnWidth(0));
     ini.write(Settings::EditRasdelWidth, m_splitter->openWidth());
     ini.write(Settings::OpenSplitter, m_splitter->isOpen());
@@ -482,11 +417,7 @@ void TfEditSmeta::storeSettings()
 
 void TfEditSmeta::done(int result)
 {
-    try {
-        storeSettings();
-    } catch (const StoreError &error) {
-        showError(error.message());
-    }
+    runReporting([this] { storeSettings(); });
     QDialog::done(result);
 }
 

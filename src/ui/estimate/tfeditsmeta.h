@@ -14,11 +14,11 @@ class CollapsibleSplitter;
 class EstimateCommands;
 class EstimateModel;
 class RowDelegate;
+class SettingsPanel;
 class QCheckBox;
 class QLabel;
 class QMenu;
 class QSortFilterProxyModel;
-class QTabWidget;
 class QToolBar;
 class QTreeView;
 
@@ -116,7 +116,7 @@ private:
     RowDelegate *m_rows = nullptr;
     QToolBar *m_toolBar = nullptr;
     QLabel *m_total = nullptr;
-    QTabWidget *m_settings = nullptr;
+    SettingsPanel *m_settings = nullptr;
     QCheckBox *m_chGridLines = nullptr;
     QCheckBox *m_chColorRows = nullptr;
     QCheckBox *m_chPrintTree = nullptr;

@@ -1,9 +1,11 @@
 #include "tfmain.h"
 
+#include "common/fonts.h"
 #include "common/help.h"
 #include "common/icons.h"
 #include "common/messages.h"
 #include "common/placement.h"
+#include "common/settingspanel.h"
 #include "common/tfabout.h"
 #include "common/tftempdialog.h"
 #include "app/tfnet.h"
@@ -24,14 +26,12 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFontDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QTimer>
 #include <QTableView>
 #include <QToolBar>
@@ -243,7 +243,7 @@ void TfMain::buildList()
     m_list->setWordWrap(false);
     m_list->setAlternatingRowColors(false);
     m_list->verticalHeader()->hide();
-    m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 6);
+    fitRowsToFont();
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
 
     QSet<int> filterable;
@@ -316,51 +316,21 @@ void TfMain::buildList()
     setCentralWidget(container);
 }
 
-QCheckBox *TfMain::addCheckBox(QWidget *page, const char *name, const QString &caption)
-{
-    auto *box = new QCheckBox(caption, page);
-    box->setObjectName(QLatin1String(name));
-    page->layout()->addWidget(box);
-    return box;
-}
-
 void TfMain::buildSettingsPanel()
 {
-    m_settings = new QTabWidget(this);
-    m_settings->setObjectName(QStringLiteral("pSettings"));
-    m_settings->hide();
-
-    auto *table = new QWidget(m_settings);
-    table->setObjectName(QStringLiteral("tsTable"));
-    new QVBoxLayout(table);
-    m_chFiltering = addCheckBox(table, "chFiltering", QStringLiteral("Фильтрация"));
-    m_chListFields = addCheckBox(table, "chListFields", QStringLiteral("Настройка списка полей"));
-    m_chItogo = addCheckBox(table, "chItogo", QStringLiteral("Панель \"Итого\""));
-    auto *font = new QPushButton(QStringLiteral("Шрифт"), table);
-    font->setObjectName(QStringLiteral("btnFont"));
-    font->setAutoDefault(false);
-    font->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    table->layout()->addWidget(font);
-    static_cast<QVBoxLayout *>(table->layout())->addStretch();
-
-    auto *tasks = new QWidget(m_settings);
-    tasks->setObjectName(QStringLiteral("tsTasks"));
-    new QVBoxLayout(tasks);
-    m_chOplata = addCheckBox(tasks, "chOplata", QStringLiteral("Учет оплат по смете"));
-    m_chRashod = addCheckBox(tasks, "chRashod", QStringLiteral("Учет расходов по смете"));
-    static_cast<QVBoxLayout *>(tasks->layout())->addStretch();
-
-    auto *more = new QWidget(m_settings);
-    more->setObjectName(QStringLiteral("tsMore"));
-    new QVBoxLayout(more);
-    m_chShowCaptions = addCheckBox(more, "chShowCaptions", QStringLiteral("Надписи под кнопками"));
-    m_chSaveDB = addCheckBox(more, "chSaveDB", QStringLiteral("Резервное копирование при выходе из программы"));
-    static_cast<QVBoxLayout *>(more->layout())->addStretch();
-
-    m_settings->addTab(table, QStringLiteral("Таблица"));
-    m_settings->addTab(tasks, QStringLiteral("Задачи"));
-    m_settings->addTab(more, QStringLiteral("Дополнительно"));
-    m_settings->resize(380, 190);
+    m_settings = new SettingsPanel(this);
+    QWidget *table = m_settings->addPage("tsTable", QStringLiteral("Таблица"));
+    m_chFiltering = m_settings->addCheckBox(table, "chFiltering", QStringLiteral("Фильтрация"));
+    m_chListFields = m_settings->addCheckBox(table, "chListFields", QStringLiteral("Настройка списка полей"));
+    m_chItogo = m_settings->addCheckBox(table, "chItogo", QStringLiteral("Панель \"Итого\""));
+    QPushButton *font = m_settings->addButton(table, "btnFont", QStringLiteral("Шрифт"));
+    QWidget *tasks = m_settings->addPage("tsTasks", QStringLiteral("Задачи"));
+    m_chOplata = m_settings->addCheckBox(tasks, "chOplata", QStringLiteral("Учет оплат по смете"));
+    m_chRashod = m_settings->addCheckBox(tasks, "chRashod", QStringLiteral("Учет расходов по смете"));
+    QWidget *more = m_settings->addPage("tsMore", QStringLiteral("Дополнительно"));
+    m_chShowCaptions = m_settings->addCheckBox(more, "chShowCaptions", QStringLiteral("Надписи под кнопками"));
+    m_chSaveDB = m_settings->addCheckBox(more, "chSaveDB", QStringLiteral("Резервное копирование при выходе из программы"));
+    m_settings->finish(380, 190);
 
     connect(m_chFiltering, &QCheckBox::toggled, m_header, &FilterHeader::setFilterButtonsShown);
     connect(m_chItogo, &QCheckBox::toggled, m_footer, &QWidget::setVisible);
@@ -394,10 +364,8 @@ void TfMain::restoreSettings()
     m_footer->setVisible(m_chItogo->isChecked());
     m_toolBar->setToolButtonStyle(m_chShowCaptions->isChecked() ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
 
-    const QString fontText = ini.read(Settings::MainListFont);
-    QFont listFont;
-    if (!fontText.isEmpty() && listFont.fromString(fontText))
-        m_list->setFont(listFont);
+    Fonts::restore(m_list, ini.read(Settings::MainListFont));
+    fitRowsToFont();
     const QByteArray layout = ini.readBytes("Main", LayoutKey);
     if (!layout.isEmpty())
         m_header->restoreState(layout);
@@ -754,12 +722,13 @@ void TfMain::showColumnChooser(const QPoint &globalPos)
 
 void TfMain::chooseFont()
 {
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, m_list->font(), this, QStringLiteral("Шрифт"));
-    if (ok) {
-        m_list->setFont(chosen);
-        m_list->verticalHeader()->setDefaultSectionSize(QFontMetrics(chosen).height() + 6);
-    }
+    if (Fonts::choose(m_list, this))
+        fitRowsToFont();
+}
+
+void TfMain::fitRowsToFont()
+{
+    m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 6);
 }
 
 void TfMain::showSettings()

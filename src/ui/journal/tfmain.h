@@ -13,7 +13,7 @@ class QCheckBox;
 class QLabel;
 class QMenu;
 class QTableView;
-class QTabWidget;
+class SettingsPanel;
 class QTimer;
 class QToolBar;
 class JournalFilter;
@@ -72,7 +72,6 @@ private:
     void buildToolBar();
     void buildList();
     void buildSettingsPanel();
-    QCheckBox *addCheckBox(QWidget *page, const char *name, const QString &caption);
     void restoreSettings();
     void storeSettings();
     void openList();
@@ -82,6 +81,7 @@ private:
     void showFilterMenu(int column, const QPoint &globalPos);
     void showColumnChooser(const QPoint &globalPos);
     void chooseFont();
+    void fitRowsToFont();
     void openEditor(int mode, int smetaId, int sourceSmetaId, int presetId = 0);
     void onRefreshTimer();
     QPoint centre() const;
@@ -100,7 +100,7 @@ private:
     QMenu *m_printMenu = nullptr;
     QMenu *m_paymentsMenu = nullptr;
     QMenu *m_expensesMenu = nullptr;
-    QTabWidget *m_settings = nullptr;
+    SettingsPanel *m_settings = nullptr;
     QCheckBox *m_chFiltering = nullptr;
     QCheckBox *m_chListFields = nullptr;
     QCheckBox *m_chItogo = nullptr;
