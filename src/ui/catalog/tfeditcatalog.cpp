@@ -9,10 +9,8 @@
 #include "storage/schema.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -53,15 +51,7 @@ TfEditCatalog::TfEditCatalog(Database &db, Mode mode, Money price, const QString
     form->addRow(QStringLiteral("Ед.измерения"), m_edIzm);
     form->addRow(QStringLiteral("Стоимость"), m_price);
 
-    QHBoxLayout *buttons =
-        buttonRow({confirmButton("actAdd", QStringLiteral("Записать"), QStringLiteral("Сохранить изменения")),
-                   cancelButton("actCancel", QStringLiteral("Отказаться от изменений"))});
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addSpacing(6);
-    layout->addLayout(buttons);
-    setMinimumWidth(420);
+    layOutFields(form, QStringLiteral("Отказаться от изменений"), 420);
 
     m_name->setFocus();
 }

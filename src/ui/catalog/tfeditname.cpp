@@ -6,10 +6,8 @@
 #include "storage/schema.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -40,15 +38,7 @@ TfEditName::TfEditName(Database &db, int kind, Mode mode, const QString &text, Q
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Название"), m_text);
 
-    QHBoxLayout *buttons =
-        buttonRow({confirmButton("actAdd", QStringLiteral("Записать"), QStringLiteral("Сохранить изменения")),
-                   cancelButton("actCancel", QStringLiteral("Отказаться от ввода"))});
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addSpacing(6);
-    layout->addLayout(buttons);
-    setMinimumWidth(380);
+    layOutFields(form, QStringLiteral("Отказаться от ввода"), 380);
 
     m_text->setFocus();
 }

@@ -11,9 +11,7 @@
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -69,15 +67,7 @@ TfEditRasdel::TfEditRasdel(Database &db, Mode mode, int tip, const QString &name
     form->addRow(QStringLiteral("Название"), m_name);
     form->addRow(QStringLiteral("Содержит"), m_content);
 
-    QHBoxLayout *buttons =
-        buttonRow({confirmButton("actAdd", QStringLiteral("Записать"), QStringLiteral("Сохранить изменения")),
-                   cancelButton("actCancel", QStringLiteral("Отказаться от ввода"))});
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addSpacing(6);
-    layout->addLayout(buttons);
-    setMinimumWidth(420);
+    layOutFields(form, QStringLiteral("Отказаться от ввода"), 420);
 
     m_name->setFocus();
 }

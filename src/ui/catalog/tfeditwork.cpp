@@ -14,11 +14,9 @@
 
 #include <QAction>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -58,15 +56,7 @@ TfEditWork::TfEditWork(Database &db, Mode mode, Money price, Money kol, const QS
     form->addRow(QStringLiteral("Стоимость"), m_price);
     form->addRow(QStringLiteral("Итого:"), m_total);
 
-    QHBoxLayout *buttons =
-        buttonRow({confirmButton("actAdd", QStringLiteral("Записать"), QStringLiteral("Сохранить изменения")),
-                   cancelButton("actCancel", QStringLiteral("Отказаться от ввода"))});
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addSpacing(6);
-    layout->addLayout(buttons);
-    setMinimumWidth(460);
+    layOutFields(form, QStringLiteral("Отказаться от ввода"), 460);
 
     updateTotal();
     m_name->setFocus();

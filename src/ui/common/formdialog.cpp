@@ -4,9 +4,11 @@
 #include "messages.h"
 #include "placement.h"
 
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 FormDialog::FormDialog(QWidget *parent, int helpTopic)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_helpTopic(helpTopic)
@@ -76,4 +78,16 @@ void FormDialog::refuse(const QString &text, QWidget *field)
     const QPoint centre = Placement::centreOf(this);
     ShowMess(1, centre.x(), centre.y(), text, QStringLiteral("Ошибка"));
     field->setFocus();
+}
+
+void FormDialog::layOutFields(QFormLayout *fields, const QString &cancelHint, int minimumWidth)
+{
+    QHBoxLayout *buttons =
+        buttonRow({confirmButton("actAdd", QStringLiteral("Записать"), QStringLiteral("Сохранить изменения")),
+                   cancelButton("actCancel", cancelHint)});
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addSpacing(6);
+    layout->addLayout(buttons);
+    setMinimumWidth(minimumWidth);
 }

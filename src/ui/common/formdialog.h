@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QList>
 
+class QFormLayout;
 class QHBoxLayout;
 class QPushButton;
 
@@ -25,6 +26,9 @@ protected:
     QPushButton *button(const char *name, const QString &caption, const QString &hint);
     // The bottom row: buttons at the left, and at the right after a stretch.
     static QHBoxLayout *buttonRow(const QList<QPushButton *> &left, const QList<QPushButton *> &right = {});
+    // The whole dialog of a name and a few values: the fields, and below them "Записать" and
+    // "Отмена" (actAdd, actCancel) with the hint of the cancel button.
+    void layOutFields(QFormLayout *fields, const QString &cancelHint, int minimumWidth);
 
     // A value that cannot be saved: the message (kind 1, "Ошибка", centred on the dialog), then the
     // field to put right gets the focus.
