@@ -1,55 +1,32 @@
 #include "benchdata.h"
 
+#include "datagenerator.h"
+
 #include "journal/estimateheader.h"
 #include "money/money.h"
 #include "storage/database.h"
-#include "storage/databasefile.h"
-#include "storage/storeerror.h"
 #include "storage/values.h"
 
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QSqlError>
 #include <QStringList>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <random>
 #include <stdexcept>
 #include <vector>
 
 namespace {
 
+using DataGenerator::Inserter;
+using DataGenerator::Rng;
+
 // Changes whenever the generated data changes, so an old cached database is rebuilt.
 const auto GeneratorVersion = u"journal-4";
-const auto StampKey = u"bench_data";
 
 constexpr std::uint64_t Seed = 20090301;
 constexpr int TextWidth = 255;
 constexpr int DaySpan = 730;
-
-// std::mt19937_64 gives the same sequence everywhere; the ranges are cut by hand because the
-// standard distributions may differ between libraries.
-class Rng
-{
-public:
-    explicit Rng(std::uint64_t seed) : m_engine(seed) {}
-
-    int between(int low, int high)
-    {
-        return low + static_cast<int>(m_engine() % static_cast<std::uint64_t>(high - low + 1));
-    }
-    bool chance(int percent) { return between(1, 100) <= percent; }
-    const QString &pick(const QStringList &list) { return list.at(between(0, static_cast<int>(list.size()) - 1)); }
-    // An amount in whole kopecks between the two bounds.
-    Money amount(int lowKopecks, int highKopecks) { return Money::fromUnits(std::int64_t(between(lowKopecks, highKopecks)) * 100); }
-
-private:
-    std::mt19937_64 m_engine;
-};
 
 struct Estimate
 {
@@ -230,28 +207,6 @@ const std::vector<Item> &materialItems()
     return list;
 }
 
-// Prepares one insert and runs it row by row with the values bound as parameters.
-class Inserter
-{
-public:
-    Inserter(Database &db, const QString &sql) : m_query(db.connection())
-    {
-        if (!m_query.prepare(sql))
-            throw StoreError(m_query.lastError().text());
-    }
-
-    void run(const QVariantList &values)
-    {
-        for (int i = 0; i < values.size(); ++i)
-            m_query.bindValue(i, values.at(i));
-        if (!m_query.exec())
-            throw StoreError(m_query.lastError().text());
-    }
-
-private:
-    QSqlQuery m_query;
-};
-
 // Dates over two years in ascending order, several a day; one estimate in fifty is entered a
 // few days after its date, so the order of keys is not quite the order of the journal. Content
 // sizes vary from 40 to 160 lines in pairs that add up to 200, so the total is exact.
@@ -308,8 +263,8 @@ std::vector<ContentRow> contentOf(Rng &rng, int rowCount)
             const int count = lines / sections + (section < lines % sections ? 1 : 0);
             for (int j = 0; j < count; ++j) {
                 const Item &item = items.at(rng.between(0, static_cast<int>(items.size()) - 1));
-                const Money kol = rng.amount(1, 5000);
-                const Money price = rng.amount(5000, 300000);
+                const Money kol = rng.hundredths(1, 5000);
+                const Money price = rng.hundredths(5000, 300000);
                 const Money koef = rng.chance(90) ? one : Money::fromUnits(10000 + 500 * rng.between(1, 5));
                 rows.push_back({nextId++, rows[sectionAt].id, 4, j + 1, item.name, item.unit, kol, price, koef});
                 rows[sectionAt].price += kol * price * koef;
@@ -346,7 +301,7 @@ void fillHeaders(Database &db, Rng &rng, const std::vector<Estimate> &estimates)
         const std::optional<Money> skidka = percentOrNone(rng, 60, {3, 5, 7, 10});
         const std::optional<Money> premia = percentOrNone(rng, 85, {5, 10});
         const std::optional<Money> rashod =
-            rng.chance(70) ? std::nullopt : std::optional<Money>(rng.amount(100000, 5000000));
+            rng.chance(70) ? std::nullopt : std::optional<Money>(rng.hundredths(100000, 5000000));
         const std::optional<Money> nds = percentOrNone(rng, 50, {18});
         insert.run({i + 1, i + 1, date(estimates[i].date), text(object, TextWidth), text(rng.pick(works()), TextWidth),
                     text(rng.pick(contractors()), TextWidth), text(customer, TextWidth), text(brigade, TextWidth),
@@ -383,79 +338,32 @@ void fillFinance(Database &db, Rng &rng, const std::vector<Estimate> &estimates,
     for (int n = 0; n < count; ++n) {
         const int i = rng.between(0, static_cast<int>(estimates.size()) - 1);
         const QDate day = estimates[i].date.addDays(rng.between(0, 90));
-        insert.run({++lastUn[i], date(day), i + 1, money(rng.amount(50000, 20000000)), text(rng.pick(notes), 100)});
+        insert.run(
+            {++lastUn[i], date(day), i + 1, money(rng.hundredths(50000, 20000000)), text(rng.pick(notes), 100)});
     }
     transaction.commit();
 }
 
-QString readStamp(const QString &path)
+void fillJournal(Database &db)
 {
-    if (!QFile::exists(path))
-        return {};
-    try {
-        auto db = Database::openSqlite(path, Database::Access::ReadOnly);
-        return SqlValue::toText(
-            db->scalar(QStringLiteral("select Value from meta where Name = ?"), {QString::fromUtf16(StampKey)}));
-    } catch (const StoreError &) {
-        return {};
-    }
-}
-
-void generate(const QString &databaseDir)
-{
-    QElapsedTimer timer;
-    timer.start();
-    std::fprintf(stderr, "bench data: building %s ...\n", qUtf8Printable(DatabaseFile::pathIn(databaseDir)));
-    DatabaseFile::createEmpty(databaseDir);
-    auto db = Database::openSqlite(DatabaseFile::pathIn(databaseDir));
-    // Only this connection's writes: nothing of it needs to survive a crash.
-    db->exec(QStringLiteral("PRAGMA synchronous = OFF"));
-    db->exec(QStringLiteral("PRAGMA journal_mode = MEMORY"));
-    db->exec(QStringLiteral("PRAGMA cache_size = -65536"));
-
+    // A larger page cache while a million lines go in.
+    db.exec(QStringLiteral("PRAGMA cache_size = -65536"));
     Rng rng(Seed);
     const std::vector<Estimate> estimates = planEstimates(rng);
-    fillHeaders(*db, rng, estimates);
-    fillContent(*db, rng, estimates);
-    fillFinance(*db, rng, estimates, QStringLiteral("Oplata"), BenchData::Payments, paymentNotes());
-    fillFinance(*db, rng, estimates, QStringLiteral("Rashod"), BenchData::Expenses, expenseNotes());
-    db->exec(QStringLiteral("insert into meta (Name, Value) values (?, ?)"),
-             {QString::fromUtf16(StampKey), QString::fromUtf16(GeneratorVersion)});
-    std::fprintf(stderr, "bench data: built in %.1f s\n", static_cast<double>(timer.elapsed()) / 1000.0);
+    fillHeaders(db, rng, estimates);
+    fillContent(db, rng, estimates);
+    fillFinance(db, rng, estimates, QStringLiteral("Oplata"), BenchData::Payments, paymentNotes());
+    fillFinance(db, rng, estimates, QStringLiteral("Rashod"), BenchData::Expenses, expenseNotes());
 }
 
 } // namespace
 
 namespace BenchData {
 
-QString databasePath(const QString &programDir)
-{
-    return DatabaseFile::pathIn(QDir(programDir).filePath(QStringLiteral("Base")));
-}
-
 QString ensureJournal(const QString &dataDir)
 {
-    const QString programDir = QDir(dataDir).filePath(QStringLiteral("journal"));
-    const QString path = databasePath(programDir);
-    if (readStamp(path) == QString::fromUtf16(GeneratorVersion))
-        return programDir;
-
-    // Built aside and moved into place at the end, so an interrupted run leaves no half-filled
-    // database to be taken for a finished one.
-    const QString partialDir = QDir(programDir).filePath(QStringLiteral("Base.partial"));
-    QDir(partialDir).removeRecursively();
-    try {
-        generate(partialDir);
-    } catch (const StoreError &error) {
-        throw std::runtime_error("bench data: " + error.message().toStdString());
-    }
-    if (!QDir().mkpath(QDir(programDir).filePath(QStringLiteral("Base"))))
-        throw std::runtime_error("bench data: cannot create the database folder");
-    QFile::remove(path);
-    if (!QFile::rename(DatabaseFile::pathIn(partialDir), path))
-        throw std::runtime_error("bench data: cannot move the database into place");
-    QDir(partialDir).removeRecursively();
-    return programDir;
+    return DataGenerator::ensureDatabase(QDir(dataDir).filePath(QStringLiteral("journal")),
+                                         QString::fromUtf16(GeneratorVersion), fillJournal);
 }
 
 } // namespace BenchData

@@ -13,11 +13,9 @@ inline constexpr int Payments = 20000;
 inline constexpr int Expenses = 20000;
 
 // The program folder of the journal under dataDir (dataDir/journal/), building its database
-// first when it is missing or was made by another version of this generator. Throws
-// std::runtime_error when the database cannot be written.
+// first when it is missing or was made by another version of this generator; the database file
+// is DataGenerator::databasePath() of it. Throws std::runtime_error when the database cannot be
+// written.
 QString ensureJournal(const QString &dataDir);
-
-// The database file inside a program folder returned by ensureJournal().
-QString databasePath(const QString &programDir);
 
 } // namespace BenchData

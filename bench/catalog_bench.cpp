@@ -4,6 +4,7 @@
 // with the list narrowed and repainted; a new item added through the commands into a section of
 // the shown window; and the heap the open window holds.
 
+#include "benchsupport.h"
 #include "catalogdata.h"
 
 #include "app/startup.h"
@@ -16,92 +17,24 @@
 #include <benchmark/benchmark.h>
 
 #include <QAbstractItemModel>
-#include <QApplication>
-#include <QDeadlineTimer>
-#include <QEvent>
-#include <QLocale>
-#include <QTemporaryDir>
+#include <QCoreApplication>
 #include <QTreeView>
 
-#include <malloc.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <map>
 #include <memory>
 #include <optional>
-#include <string>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace BenchSupport;
 
 QString g_dataDir;
 // The first opening of each catalog in the run, over a connection just opened and a heap not yet
 // grown to hold it: the one the user waits for, since the window is made once for the run. For the
 // smallest catalog it also holds the first showing of any window in the process.
 std::map<int, double> g_firstOpenMs;
-
-// Bytes the allocator has handed out and not taken back: small blocks from the arena and large
-// ones mapped on their own.
-std::size_t heapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
-double seconds(Clock::duration elapsed)
-{
-    return std::chrono::duration<double>(elapsed).count();
-}
-
-// The processor time of the whole process so far, in seconds: the share of a measured span that
-// was work rather than waiting for the disk.
-double processorSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-// Counts the paint events of one widget.
-class PaintWatch : public QObject
-{
-public:
-    explicit PaintWatch(QObject *watched) { watched->installEventFilter(this); }
-    bool painted() const { return m_paints > 0; }
-    void reset() { m_paints = 0; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++m_paints;
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    int m_paints = 0;
-};
-
-// Processes events until the widget has painted; the number of rounds it took, or nothing after
-// 30 s.
-std::optional<int> settle(const PaintWatch &watch)
-{
-    const QDeadlineTimer deadline(30000);
-    int rounds = 0;
-    while (!watch.painted()) {
-        if (deadline.hasExpired())
-            return std::nullopt;
-        QCoreApplication::processEvents();
-        ++rounds;
-    }
-    return rounds;
-}
 
 // ---- the catalog in use ----------------------------------------------------------------------
 
@@ -120,8 +53,7 @@ Workplace g_place;
 void closeWindow()
 {
     g_place.listPaints.reset();
-    g_place.window.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeNow(g_place.window);
 }
 
 AppContext *contextFor(benchmark::State &state, int items)
@@ -227,10 +159,7 @@ void BM_OpenCatalog(benchmark::State &state)
             state.SkipWithError("the catalog window does not show the whole catalog expanded");
             return;
         }
-        const Clock::time_point closeStart = Clock::now();
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        closing += seconds(Clock::now() - closeStart);
+        closing += closeTimed(window);
         ++windows;
     }
 
@@ -240,8 +169,7 @@ void BM_OpenCatalog(benchmark::State &state)
     const std::size_t before = heapInUse();
     std::unique_ptr<TfCatalog> window = openWindow(*context);
     const std::size_t open = heapInUse();
-    window.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeNow(window);
 
     state.counters["items"] = items;
     state.counters["paint_rounds"] = rounds;
@@ -439,31 +367,14 @@ void BM_AddItemWithFollowUp(benchmark::State &state)
 
 // ---- the report ------------------------------------------------------------------------------
 
-// The console report, and afterwards the figures side by side by size: the medians of the
-// repetitions (or the single run when there is only one) and the goals at the largest size.
-class SummaryReporter : public benchmark::ConsoleReporter
+// After the console report, the medians side by side by size and the goals at the largest size.
+class CatalogSummary : public SummaryReporter
 {
-public:
-    // Colours only on a terminal, so a log or a pipe gets plain text.
-    SummaryReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.error_occurred)
-                continue;
-            const std::string key = run.run_name.function_name + '/' + run.run_name.args;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (median || (run.run_type == Run::RT_Iteration && !m_results.count(key)))
-                m_results[key] = run;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printSummary() const
+protected:
+    void printSummary() const override
     {
         static constexpr int Largest = 100000;
-        static constexpr int Smallest = 1000;
+        static constexpr int CaptionWidth = 42;
         const Row rows[] = {
             {"open: window shown, expanded (ms)", "BM_OpenCatalog"},
             {"  first opening in the run (ms)", "BM_OpenCatalog", Figure::Counter, "first_open_ms"},
@@ -486,35 +397,22 @@ public:
             {"whole heap, window open (MiB)", "BM_OpenCatalog", Figure::MiB, "heap_bytes"},
         };
 
-        std::printf("\n%-44s", "Summary (medians)");
-        for (int items : CatalogData::Sizes)
-            std::printf(" %10d", items);
-        std::printf("   %d/%d\n", Largest, Smallest);
+        printSizeHeader("Summary (medians)", CaptionWidth, CatalogData::Sizes);
         for (const Row &row : rows) {
-            printPadded(row.caption, 42);
-            for (int items : CatalogData::Sizes) {
-                const std::optional<double> value = figure(row, items);
-                if (value)
-                    std::printf(row.figure == Figure::Count ? " %10.0f" : " %10.3f", *value);
-                else
-                    std::printf(" %10s", "-");
-            }
-            const std::optional<double> large = figure(row, Largest);
-            const std::optional<double> small = figure(row, Smallest);
-            if (large && small && *small > 0)
-                std::printf("   %6.1f", *large / *small);
-            std::printf("\n");
+            printSizeRow(
+                row.caption, CaptionWidth, CatalogData::Sizes, [&](int items) { return figure(row, items); },
+                row.figure == Figure::Count ? 0 : 3, 1);
         }
 
+        static constexpr int GoalWidth = 28;
         std::printf("\nGoals at %d items\n", Largest);
-        goal("open the window", ms("BM_OpenCatalog", Largest), 500.0, "ms");
-        goal("one keystroke (\"шту\")", ms("BM_SearchKeystroke", Largest), 50.0, "ms");
-        goal("first keystroke (\"ш\")", ms("BM_SearchFirstKeystroke", Largest), 50.0, "ms");
-        goal("add an item", ms("BM_AddItem", Largest), 20.0, "ms");
-        goal("add, with follow-up", ms("BM_AddItemWithFollowUp", Largest), 20.0, "ms");
-        goal("open window on the heap", mib("BM_OpenCatalog", Largest, "window_bytes"), 150.0, "MiB");
-        goal("whole heap, window open", mib("BM_OpenCatalog", Largest, "heap_bytes"), 150.0, "MiB");
-        std::fflush(stdout);
+        goal("open the window", GoalWidth, ms("BM_OpenCatalog", Largest), 500.0, "ms");
+        goal("one keystroke (\"шту\")", GoalWidth, ms("BM_SearchKeystroke", Largest), 50.0, "ms");
+        goal("first keystroke (\"ш\")", GoalWidth, ms("BM_SearchFirstKeystroke", Largest), 50.0, "ms");
+        goal("add an item", GoalWidth, ms("BM_AddItem", Largest), 20.0, "ms");
+        goal("add, with follow-up", GoalWidth, ms("BM_AddItemWithFollowUp", Largest), 20.0, "ms");
+        goal("open window on the heap", GoalWidth, mib("BM_OpenCatalog", Largest, "window_bytes"), 150.0, "MiB");
+        goal("whole heap, window open", GoalWidth, mib("BM_OpenCatalog", Largest, "heap_bytes"), 150.0, "MiB");
     }
 
 private:
@@ -539,108 +437,34 @@ private:
         }
         return std::nullopt;
     }
-
-    // Two spaces, the caption, and spaces up to the width in characters (the captions are UTF-8).
-    static void printPadded(const char *caption, int width)
-    {
-        const int characters = static_cast<int>(QString::fromUtf8(caption).size());
-        std::printf("  %s%*s", caption, std::max(0, width - characters), "");
-    }
-
-    static void goal(const char *caption, std::optional<double> value, double limit, const char *unit)
-    {
-        if (!value)
-            return;
-        printPadded(caption, 28);
-        std::printf(" %10.3f %-3s (goal < %g %s)  %s\n", *value, unit, limit, unit, *value < limit ? "met" : "MISSED");
-    }
-
-    const Run *find(const char *benchmark, int items) const
-    {
-        const auto it = m_results.find(std::string(benchmark) + '/' + std::to_string(items));
-        return it == m_results.end() ? nullptr : &it->second;
-    }
-
-    // The measured time of one round.
-    std::optional<double> ms(const char *benchmark, int items) const
-    {
-        const Run *run = find(benchmark, items);
-        if (!run)
-            return std::nullopt;
-        return run->GetAdjustedRealTime() * scaleToMs(run->time_unit);
-    }
-
-    std::optional<double> counter(const char *benchmark, int items, const char *key) const
-    {
-        const Run *run = find(benchmark, items);
-        if (!run || !run->counters.count(key))
-            return std::nullopt;
-        return run->counters.at(key).value;
-    }
-
-    std::optional<double> mib(const char *benchmark, int items, const char *key) const
-    {
-        const std::optional<double> bytes = counter(benchmark, items, key);
-        return bytes ? std::optional(*bytes / (1024.0 * 1024.0)) : std::nullopt;
-    }
-
-    static double scaleToMs(benchmark::TimeUnit unit)
-    {
-        switch (unit) {
-        case benchmark::kNanosecond: return 1e-6;
-        case benchmark::kMicrosecond: return 1e-3;
-        case benchmark::kMillisecond: return 1.0;
-        case benchmark::kSecond: return 1e3;
-        }
-        return 1.0;
-    }
-
-    std::map<std::string, Run> m_results;
 };
+
+// Every benchmark here times its rounds itself, in milliseconds, and reports the medians of three
+// repetitions.
+benchmark::internal::Benchmark *registerTimed(const char *name, void (*function)(benchmark::State &), int items,
+                                             double minTime)
+{
+    return benchmark::RegisterBenchmark(name, function)
+        ->Arg(items)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->MinTime(minTime)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true);
+}
 
 // Size by size, so that each catalog is opened once and the window of the search and add
 // benchmarks is reused.
 void registerBenchmarks()
 {
     for (int items : CatalogData::Sizes) {
-        benchmark::RegisterBenchmark("BM_OpenCatalog", BM_OpenCatalog)
-            ->Arg(items)
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->MinWarmUpTime(0.5)
-            ->MinTime(2.0)
-            ->Repetitions(3)
-            ->ReportAggregatesOnly(true);
-        benchmark::RegisterBenchmark("BM_SearchKeystroke", BM_SearchKeystroke)
-            ->Arg(items)
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->MinTime(1.0)
-            ->Repetitions(3)
-            ->ReportAggregatesOnly(true);
-        benchmark::RegisterBenchmark("BM_SearchFirstKeystroke", BM_SearchFirstKeystroke)
-            ->Arg(items)
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->MinTime(1.0)
-            ->Repetitions(3)
-            ->ReportAggregatesOnly(true);
+        registerTimed("BM_OpenCatalog", BM_OpenCatalog, items, 2.0)->MinWarmUpTime(0.5);
+        registerTimed("BM_SearchKeystroke", BM_SearchKeystroke, items, 1.0);
+        registerTimed("BM_SearchFirstKeystroke", BM_SearchFirstKeystroke, items, 1.0);
         // An addition commits a transaction and so waits for the disk: the summary shows the
         // processor's share beside the wall time.
-        benchmark::RegisterBenchmark("BM_AddItem", BM_AddItem)
-            ->Arg(items)
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->MinTime(1.0)
-            ->Repetitions(3)
-            ->ReportAggregatesOnly(true);
-        benchmark::RegisterBenchmark("BM_AddItemWithFollowUp", BM_AddItemWithFollowUp)
-            ->Arg(items)
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->MinTime(1.0)
-            ->Repetitions(3)
-            ->ReportAggregatesOnly(true);
+        registerTimed("BM_AddItem", BM_AddItem, items, 1.0);
+        registerTimed("BM_AddItemWithFollowUp", BM_AddItemWithFollowUp, items, 1.0);
     }
 }
 
@@ -662,39 +486,22 @@ void quietRaise(QtMsgType type, const QMessageLogContext &context, const QString
 
 int main(int argc, char *argv[])
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-
-    // The windows draw off screen; the runtime folder is one of our own when none is given.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::optional<QTemporaryDir> runtimeDir;
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        runtimeDir.emplace();
-        qputenv("XDG_RUNTIME_DIR", runtimeDir->path().toLocal8Bit());
-    }
-
     g_messages = qInstallMessageHandler(quietRaise);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Корвена 2009"));
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-
-    g_dataDir = qEnvironmentVariableIsSet("KORVENA_BENCH_DATA") ? qEnvironmentVariable("KORVENA_BENCH_DATA")
-                                                                : QString::fromUtf8(KORVENA_BENCH_DATA_DIR);
-    // All catalogs are built before the first measurement.
-    try {
-        for (int items : CatalogData::Sizes)
-            CatalogData::ensureCatalog(g_dataDir, items);
-    } catch (const std::exception &error) {
-        std::fprintf(stderr, "%s\n", error.what());
+    if (!takeBenchmarkArguments(argc, argv))
         return 1;
-    }
+    Application app(argc, argv);
+    // All catalogs are built before the first measurement.
+    const bool prepared = app.prepareData([](const QString &dataDir) {
+        g_dataDir = dataDir;
+        for (int items : CatalogData::Sizes)
+            CatalogData::ensureCatalog(dataDir, items);
+    });
+    if (!prepared)
+        return 1;
 
     registerBenchmarks();
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printSummary();
+    CatalogSummary reporter;
+    reporter.runAndSummarize();
     closeWindow();
     g_place.context.reset();
     benchmark::Shutdown();

@@ -1,36 +1,31 @@
 #include "catalogdata.h"
 
+#include "datagenerator.h"
+
 #include "estimate/contentline.h"
 #include "money/money.h"
 #include "storage/database.h"
-#include "storage/databasefile.h"
 #include "storage/schema.h"
-#include "storage/storeerror.h"
 #include "storage/values.h"
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStringList>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <iterator>
 #include <numeric>
 #include <optional>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
+using DataGenerator::Rng;
+
 // Changes whenever the generated data changes, so an old cached database is rebuilt.
 const auto GeneratorVersion = u"catalog-1";
-const auto StampKey = u"bench_data";
 
 constexpr std::uint64_t Seed = 20090315;
 
@@ -42,23 +37,6 @@ constexpr int FixedRows = 3;
 
 // Of the sections that hold items, this many are sections of works; the rest are of materials.
 constexpr int WorkSections = 190;
-
-// std::mt19937_64 gives the same sequence everywhere; the ranges are cut by hand because the
-// standard distributions may differ between libraries.
-class Rng
-{
-public:
-    explicit Rng(std::uint64_t seed) : m_engine(seed) {}
-
-    int between(int low, int high)
-    {
-        return low + static_cast<int>(m_engine() % static_cast<std::uint64_t>(high - low + 1));
-    }
-    bool chance(int percent) { return between(1, 100) <= percent; }
-
-private:
-    std::mt19937_64 m_engine;
-};
 
 struct Head
 {
@@ -517,117 +495,47 @@ std::vector<Row> planCatalog(int items)
     return rows;
 }
 
-QString readStamp(const QString &path)
-{
-    if (!QFile::exists(path))
-        return {};
-    try {
-        auto db = Database::openSqlite(path, Database::Access::ReadOnly);
-        return SqlValue::toText(
-            db->scalar(QStringLiteral("select Value from meta where Name = ?"), {QString::fromUtf16(StampKey)}));
-    } catch (const StoreError &) {
-        return {};
-    }
-}
-
-QString stampFor(int items)
-{
-    return QString::fromUtf16(GeneratorVersion) + u'/' + QString::number(items);
-}
-
 // Whether the database holds exactly the rows it was built with: a benchmark that adds an item
 // takes it out again, but an interrupted run may leave one behind.
-bool holdsCatalog(const QString &path, int items)
+bool holdsCatalog(Database &db, int items)
 {
-    try {
-        auto db = Database::openSqlite(path, Database::Access::ReadOnly);
-        const int itemRows =
-            db->scalar(QStringLiteral("select count(*) from Catalog where Tip = ?"), {LineKind::Work}).toInt();
-        const int sectionRows =
-            db->scalar(QStringLiteral("select count(*) from Catalog where Tip <> ?"), {LineKind::Work}).toInt();
-        const int largestId = db->scalar(QStringLiteral("select max(Id) from Catalog")).toInt();
-        return itemRows == items && sectionRows == CatalogData::SectionRows
-            && largestId == items + CatalogData::SectionRows;
-    } catch (const StoreError &) {
-        return false;
-    }
+    const int itemRows =
+        db.scalar(QStringLiteral("select count(*) from Catalog where Tip = ?"), {LineKind::Work}).toInt();
+    const int sectionRows =
+        db.scalar(QStringLiteral("select count(*) from Catalog where Tip <> ?"), {LineKind::Work}).toInt();
+    const int largestId = db.scalar(QStringLiteral("select max(Id) from Catalog")).toInt();
+    return itemRows == items && sectionRows == CatalogData::SectionRows
+        && largestId == items + CatalogData::SectionRows;
 }
 
-[[noreturn]] void failed(const QSqlQuery &query)
+void fillCatalog(Database &db, int items)
 {
-    throw std::runtime_error("bench data: " + query.lastError().text().toStdString());
-}
-
-void generate(const QString &databaseDir, int items)
-{
-    QElapsedTimer timer;
-    timer.start();
-    std::fprintf(stderr, "bench data: building %s ...\n", qUtf8Printable(DatabaseFile::pathIn(databaseDir)));
     const std::vector<Row> rows = planCatalog(items);
-
-    DatabaseFile::createEmpty(databaseDir);
-    auto db = Database::openSqlite(DatabaseFile::pathIn(databaseDir));
-    db->exec(QStringLiteral("PRAGMA synchronous = OFF"));
-    {
-        Transaction transaction(*db);
-        // One statement prepared once, its values bound row by row.
-        QSqlQuery insert(db->connection());
-        if (!insert.prepare(QStringLiteral("insert into Catalog (Id, ParentD, Name, EdIzm, Price, Tip) "
-                                           "values (?, ?, ?, ?, ?, ?)")))
-            failed(insert);
-        for (const Row &row : rows) {
-            insert.bindValue(0, row.id);
-            insert.bindValue(1, row.parentD);
-            insert.bindValue(2, SqlValue::text(row.name, FieldWidth::Name));
-            insert.bindValue(3, SqlValue::text(row.unit, FieldWidth::Unit));
-            insert.bindValue(4, SqlValue::money(row.price));
-            insert.bindValue(5, row.tip);
-            if (!insert.exec())
-                failed(insert);
-        }
-        db->exec(QStringLiteral("insert into meta (Name, Value) values (?, ?)"),
-                 {QString::fromUtf16(StampKey), stampFor(items)});
-        transaction.commit();
+    using namespace SqlValue;
+    Transaction transaction(db);
+    DataGenerator::Inserter insert(
+        db, QStringLiteral("insert into Catalog (Id, ParentD, Name, EdIzm, Price, Tip) values (?, ?, ?, ?, ?, ?)"));
+    for (const Row &row : rows) {
+        insert.run({row.id, row.parentD, text(row.name, FieldWidth::Name), text(row.unit, FieldWidth::Unit),
+                    money(row.price), row.tip});
     }
-    db->exec(QStringLiteral("PRAGMA synchronous = FULL"));
-    std::fprintf(stderr, "bench data: built in %.1f s\n", static_cast<double>(timer.elapsed()) / 1000.0);
+    transaction.commit();
+    if (!holdsCatalog(db, items))
+        throw std::runtime_error("bench data: the catalog of " + std::to_string(items)
+                                 + " items came out with other rows than planned");
 }
 
 } // namespace
 
 namespace CatalogData {
 
-QString databasePath(const QString &programDir)
-{
-    return DatabaseFile::pathIn(QDir(programDir).filePath(QStringLiteral("Base")));
-}
-
 QString ensureCatalog(const QString &dataDir, int items)
 {
     const QString programDir = QDir(dataDir).filePath(QStringLiteral("catalog/%1").arg(items));
-    const QString path = databasePath(programDir);
-    if (readStamp(path) == stampFor(items) && holdsCatalog(path, items))
-        return programDir;
-
-    // Built aside and moved into place at the end, so an interrupted run leaves no half-filled
-    // database to be taken for a finished one.
-    const QString partialDir = QDir(programDir).filePath(QStringLiteral("Base.partial"));
-    QDir(partialDir).removeRecursively();
-    try {
-        generate(partialDir, items);
-    } catch (const StoreError &error) {
-        throw std::runtime_error("bench data: " + error.message().toStdString());
-    }
-    if (!holdsCatalog(DatabaseFile::pathIn(partialDir), items))
-        throw std::runtime_error("bench data: the catalog of " + std::to_string(items)
-                                 + " items came out with other rows than planned");
-    if (!QDir().mkpath(QDir(programDir).filePath(QStringLiteral("Base"))))
-        throw std::runtime_error("bench data: cannot create the database folder");
-    QFile::remove(path);
-    if (!QFile::rename(DatabaseFile::pathIn(partialDir), path))
-        throw std::runtime_error("bench data: cannot move the database into place");
-    QDir(partialDir).removeRecursively();
-    return programDir;
+    const QString stamp = QString::fromUtf16(GeneratorVersion) + u'/' + QString::number(items);
+    return DataGenerator::ensureDatabase(
+        programDir, stamp, [items](Database &db) { fillCatalog(db, items); },
+        [items](Database &db) { return holdsCatalog(db, items); });
 }
 
 } // namespace CatalogData

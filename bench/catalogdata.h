@@ -16,11 +16,8 @@ inline constexpr int SectionRows = 300;
 
 // The program folder of the catalog with that many items under dataDir (dataDir/catalog/<items>/),
 // building its database first when it is missing, was made by another version of this generator
-// or no longer holds what it was built with. Throws std::runtime_error when the database cannot
-// be written or comes out inconsistent.
+// or no longer holds what it was built with; the database file is DataGenerator::databasePath()
+// of it. Throws std::runtime_error when the database cannot be written or comes out inconsistent.
 QString ensureCatalog(const QString &dataDir, int items);
-
-// The database file inside a program folder returned by ensureCatalog().
-QString databasePath(const QString &programDir);
 
 } // namespace CatalogData

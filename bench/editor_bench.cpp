@@ -4,6 +4,8 @@
 // on a model shown in a tree view and in the editor window itself; and the heap the loaded model
 // holds.
 
+#include "benchsupport.h"
+#include "datagenerator.h"
 #include "estimatedata.h"
 
 #include "app/startup.h"
@@ -17,27 +19,18 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QDeadlineTimer>
-#include <QEvent>
-#include <QLocale>
-#include <QTemporaryDir>
+#include <QCoreApplication>
 #include <QTreeView>
 
-#include <malloc.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <optional>
-#include <string>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace BenchSupport;
 
 QString g_programDir;
 std::unique_ptr<AppContext> g_workplace;
@@ -52,27 +45,9 @@ struct DeepLine
 };
 std::map<int, DeepLine> g_deepLines;
 
-// Bytes the allocator has handed out and not taken back: small blocks from the arena and large
-// ones mapped on their own.
-std::size_t heapInUse()
+std::unique_ptr<Database> openEstimates(benchmark::State &state)
 {
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
-double seconds(Clock::duration elapsed)
-{
-    return std::chrono::duration<double>(elapsed).count();
-}
-
-std::unique_ptr<Database> openDatabase(benchmark::State &state)
-{
-    try {
-        return Database::openSqlite(EstimateData::databasePath(g_programDir));
-    } catch (const StoreError &error) {
-        state.SkipWithError(error.what());
-        return nullptr;
-    }
+    return BenchSupport::openDatabase(state, DataGenerator::databasePath(g_programDir));
 }
 
 // The program's own start, once for every benchmark that needs the windows' context.
@@ -92,25 +67,6 @@ void findDeepest(const EstimateModel &model, int id, int depth, DeepLine &deepes
     }
 }
 
-// Counts the paint events of one widget.
-class PaintWatch : public QObject
-{
-public:
-    explicit PaintWatch(QObject *watched) { watched->installEventFilter(this); }
-    bool painted() const { return m_paints > 0; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++m_paints;
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    int m_paints = 0;
-};
-
 bool expandedDownTo(const QTreeView &view, const QModelIndex &index)
 {
     for (QModelIndex p = index.parent(); p.isValid(); p = p.parent()) {
@@ -120,22 +76,13 @@ bool expandedDownTo(const QTreeView &view, const QModelIndex &index)
     return index.isValid();
 }
 
-// Processes events until the view has painted once; false after 30 s.
-bool waitForPaint(const PaintWatch &watch)
-{
-    const QDeadlineTimer deadline(30000);
-    while (!watch.painted() && !deadline.hasExpired())
-        QCoreApplication::processEvents();
-    return watch.painted();
-}
-
 // ---- opening ---------------------------------------------------------------------------------
 
 void BM_OpenEditor(benchmark::State &state)
 {
     const int lines = static_cast<int>(state.range(0));
     const int smetaId = EstimateData::estimateId(lines);
-    std::unique_ptr<Database> db = openDatabase(state);
+    std::unique_ptr<Database> db = openEstimates(state);
     if (!db)
         return;
     try {
@@ -184,10 +131,8 @@ bool showExpanded(TfEditSmeta &window, int deepLineId)
     PaintWatch watch(list->viewport());
     window.show();
     const EstimateModel &model = window.commands().model();
-    const QDeadlineTimer deadline(30000);
-    while (!(watch.painted() && expandedDownTo(*list, model.indexOf(deepLineId))) && !deadline.hasExpired())
-        QCoreApplication::processEvents();
-    return !deadline.hasExpired();
+    return processEventsUntil([&] { return watch.painted() && expandedDownTo(*list, model.indexOf(deepLineId)); })
+        .has_value();
 }
 
 void BM_OpenEditorWindow(benchmark::State &state)
@@ -217,10 +162,7 @@ void BM_OpenEditorWindow(benchmark::State &state)
             state.SkipWithError("the editor shows the wrong number of lines");
             return;
         }
-        const Clock::time_point closeStart = Clock::now();
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        closing += seconds(Clock::now() - closeStart);
+        closing += closeTimed(window);
         ++windows;
     }
 
@@ -230,8 +172,7 @@ void BM_OpenEditorWindow(benchmark::State &state)
     auto window = std::make_unique<TfEditSmeta>(*context, options);
     showExpanded(*window, deepLineId);
     const std::size_t windowBytes = heapInUse() - before;
-    window.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeNow(window);
 
     state.counters["close_ms"] = windows > 0 ? closing * 1000.0 / static_cast<double>(windows) : 0.0;
     state.counters["window_bytes"] = benchmark::Counter(static_cast<double>(windowBytes),
@@ -289,7 +230,7 @@ void BM_EditDeepLine(benchmark::State &state)
 {
     const int lines = static_cast<int>(state.range(0));
     const int smetaId = EstimateData::estimateId(lines);
-    std::unique_ptr<Database> db = openDatabase(state);
+    std::unique_ptr<Database> db = openEstimates(state);
     if (!db)
         return;
     try {
@@ -308,7 +249,7 @@ void BM_EditDeepLineInView(benchmark::State &state)
 {
     const int lines = static_cast<int>(state.range(0));
     const int smetaId = EstimateData::estimateId(lines);
-    std::unique_ptr<Database> db = openDatabase(state);
+    std::unique_ptr<Database> db = openEstimates(state);
     if (!db)
         return;
     try {
@@ -329,7 +270,7 @@ void BM_EditDeepLineInView(benchmark::State &state)
         view.scrollTo(edited);
         PaintWatch watch(view.viewport());
         view.show();
-        if (!waitForPaint(watch) || !expandedDownTo(view, edited)) {
+        if (!settle(watch) || !expandedDownTo(view, edited)) {
             state.SkipWithError("the view did not show the expanded estimate within 30 s");
             return;
         }
@@ -415,32 +356,15 @@ BENCHMARK(BM_EditDeepLineInWindow)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
-// The console report, and afterwards the figures side by side by size: the medians of the
-// repetitions (or the single run when there is only one), the ratios of the edit times and the
-// goals.
-class SummaryReporter : public benchmark::ConsoleReporter
+// After the console report, the medians side by side by size, the ratios of the edit times and
+// the goals.
+class EditorSummary : public SummaryReporter
 {
-public:
-    // Colours only on a terminal, so a log or a pipe gets plain text.
-    SummaryReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.error_occurred)
-                continue;
-            const std::string key = run.run_name.function_name + '/' + run.run_name.args;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (median || (run.run_type == Run::RT_Iteration && !m_results.count(key)))
-                m_results[key] = run;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printSummary() const
+protected:
+    void printSummary() const override
     {
         static constexpr int Largest = 10000;
-        static constexpr int Smallest = 100;
+        static constexpr int CaptionWidth = 32;
         struct Row
         {
             const char *caption;
@@ -458,104 +382,35 @@ public:
             {"  processor time", "BM_EditDeepLineInWindow", true},
         };
 
-        std::printf("\nSummary (medians, ms)             ");
-        for (int lines : EstimateData::Sizes)
-            std::printf(" %10d", lines);
-        std::printf("   %d/%d\n", Largest, Smallest);
+        printSizeHeader("Summary (medians, ms)", CaptionWidth, EstimateData::Sizes);
         for (const Row &row : timeRows) {
-            std::printf("  %-32s", row.caption);
-            for (int lines : EstimateData::Sizes) {
-                const std::optional<double> value = ms(row.benchmark, lines, row.cpu);
-                if (value)
-                    std::printf(" %10.3f", *value);
-                else
-                    std::printf(" %10s", "-");
-            }
-            const std::optional<double> large = ms(row.benchmark, Largest, row.cpu);
-            const std::optional<double> small = ms(row.benchmark, Smallest, row.cpu);
-            if (large && small && *small > 0)
-                std::printf("   %6.2f", *large / *small);
-            std::printf("\n");
+            printSizeRow(
+                row.caption, CaptionWidth, EstimateData::Sizes,
+                [&](int lines) { return ms(row.benchmark, lines, row.cpu); }, 3, 2);
         }
-        std::printf("  %-32s", "model on the heap (MiB)");
-        for (int lines : EstimateData::Sizes) {
-            const std::optional<double> bytes = counter("BM_OpenEditor", lines, "model_bytes");
-            if (bytes)
-                std::printf(" %10.2f", *bytes / (1024.0 * 1024.0));
-            else
-                std::printf(" %10s", "-");
-        }
-        std::printf("\n  %-32s", "open window on the heap (MiB)");
-        for (int lines : EstimateData::Sizes) {
-            const std::optional<double> bytes = counter("BM_OpenEditorWindow", lines, "window_bytes");
-            if (bytes)
-                std::printf(" %10.2f", *bytes / (1024.0 * 1024.0));
-            else
-                std::printf(" %10s", "-");
-        }
-        std::printf("\n\nGoals at %d lines\n", Largest);
-        goal("open the model", ms("BM_OpenEditor", Largest), 300.0, "ms");
-        goal("open the window", ms("BM_OpenEditorWindow", Largest), 300.0, "ms");
-        goal("one edit, no view", ms("BM_EditDeepLine", Largest), 20.0, "ms");
-        goal("one edit, shown view", ms("BM_EditDeepLineInView", Largest), 20.0, "ms");
-        goal("one edit, editor window", ms("BM_EditDeepLineInWindow", Largest), 20.0, "ms");
-        const std::optional<double> modelBytes = counter("BM_OpenEditor", Largest, "model_bytes");
-        goal("model on the heap", modelBytes ? std::optional(*modelBytes / (1024.0 * 1024.0)) : std::nullopt,
-             50.0, "MiB");
-        std::fflush(stdout);
-    }
+        printSizeRow(
+            "model on the heap (MiB)", CaptionWidth, EstimateData::Sizes,
+            [this](int lines) { return mib("BM_OpenEditor", lines, "model_bytes"); }, 2, std::nullopt);
+        printSizeRow(
+            "open window on the heap (MiB)", CaptionWidth, EstimateData::Sizes,
+            [this](int lines) { return mib("BM_OpenEditorWindow", lines, "window_bytes"); }, 2, std::nullopt);
 
-private:
-    static void goal(const char *caption, std::optional<double> value, double limit, const char *unit)
-    {
-        if (!value)
-            return;
-        std::printf("  %-26s %10.3f %-3s (goal < %g %s)  %s\n", caption, *value, unit, limit, unit,
-                    *value < limit ? "met" : "MISSED");
+        static constexpr int GoalWidth = 26;
+        std::printf("\nGoals at %d lines\n", Largest);
+        goal("open the model", GoalWidth, ms("BM_OpenEditor", Largest), 300.0, "ms");
+        goal("open the window", GoalWidth, ms("BM_OpenEditorWindow", Largest), 300.0, "ms");
+        goal("one edit, no view", GoalWidth, ms("BM_EditDeepLine", Largest), 20.0, "ms");
+        goal("one edit, shown view", GoalWidth, ms("BM_EditDeepLineInView", Largest), 20.0, "ms");
+        goal("one edit, editor window", GoalWidth, ms("BM_EditDeepLineInWindow", Largest), 20.0, "ms");
+        goal("model on the heap", GoalWidth, mib("BM_OpenEditor", Largest, "model_bytes"), 50.0, "MiB");
     }
-
-    const Run *find(const char *benchmark, int lines) const
-    {
-        const auto it = m_results.find(std::string(benchmark) + '/' + std::to_string(lines));
-        return it == m_results.end() ? nullptr : &it->second;
-    }
-
-    // The wall time of one round, or its processor time.
-    std::optional<double> ms(const char *benchmark, int lines, bool cpu = false) const
-    {
-        const Run *run = find(benchmark, lines);
-        if (!run)
-            return std::nullopt;
-        return (cpu ? run->GetAdjustedCPUTime() : run->GetAdjustedRealTime()) * scaleToMs(run->time_unit);
-    }
-
-    std::optional<double> counter(const char *benchmark, int lines, const char *key) const
-    {
-        const Run *run = find(benchmark, lines);
-        if (!run || !run->counters.count(key))
-            return std::nullopt;
-        return run->counters.at(key).value;
-    }
-
-    static double scaleToMs(benchmark::TimeUnit unit)
-    {
-        switch (unit) {
-        case benchmark::kNanosecond: return 1e-6;
-        case benchmark::kMicrosecond: return 1e-3;
-        case benchmark::kMillisecond: return 1.0;
-        case benchmark::kSecond: return 1e3;
-        }
-        return 1.0;
-    }
-
-    std::map<std::string, Run> m_results;
 };
 
 // The deepest line of every estimate, found once from the stored data.
 bool findDeepLines()
 {
     try {
-        auto db = Database::openSqlite(EstimateData::databasePath(g_programDir), Database::Access::ReadOnly);
+        auto db = Database::openSqlite(DataGenerator::databasePath(g_programDir), Database::Access::ReadOnly);
         for (int lines : EstimateData::Sizes) {
             EstimateModel model;
             EstimateCommands(*db, EstimateData::estimateId(lines), model).reload();
@@ -578,38 +433,15 @@ bool findDeepLines()
 
 int main(int argc, char *argv[])
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!takeBenchmarkArguments(argc, argv))
+        return 1;
+    Application app(argc, argv);
+    if (!app.prepareData([](const QString &dataDir) { g_programDir = EstimateData::ensureEstimates(dataDir); })
+        || !findDeepLines())
         return 1;
 
-    // The windows draw off screen; the runtime folder is one of our own when none is given.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::optional<QTemporaryDir> runtimeDir;
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        runtimeDir.emplace();
-        qputenv("XDG_RUNTIME_DIR", runtimeDir->path().toLocal8Bit());
-    }
-
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Корвена 2009"));
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-
-    const QString dataDir = qEnvironmentVariableIsSet("KORVENA_BENCH_DATA")
-                                ? qEnvironmentVariable("KORVENA_BENCH_DATA")
-                                : QString::fromUtf8(KORVENA_BENCH_DATA_DIR);
-    try {
-        g_programDir = EstimateData::ensureEstimates(dataDir);
-    } catch (const std::exception &error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        return 1;
-    }
-    if (!findDeepLines())
-        return 1;
-
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printSummary();
+    EditorSummary reporter;
+    reporter.runAndSummarize();
     g_workplace.reset();
     benchmark::Shutdown();
     return 0;

@@ -1,5 +1,7 @@
 #include "estimatedata.h"
 
+#include "datagenerator.h"
+
 #include "estimate/coefficients.h"
 #include "estimate/contentline.h"
 #include "estimate/estimatecommands.h"
@@ -7,21 +9,15 @@
 #include "journal/estimateheader.h"
 #include "money/money.h"
 #include "storage/database.h"
-#include "storage/databasefile.h"
-#include "storage/storeerror.h"
 #include "storage/values.h"
 
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QStringList>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <iterator>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -29,32 +25,12 @@
 
 namespace {
 
+using DataGenerator::Rng;
+
 // Changes whenever the generated data changes, so an old cached database is rebuilt.
 const auto GeneratorVersion = u"editor-2";
-const auto StampKey = u"bench_data";
 
 constexpr std::uint64_t Seed = 20090310;
-
-// std::mt19937_64 gives the same sequence everywhere; the ranges are cut by hand because the
-// standard distributions may differ between libraries.
-class Rng
-{
-public:
-    explicit Rng(std::uint64_t seed) : m_engine(seed) {}
-
-    int between(int low, int high)
-    {
-        return low + static_cast<int>(m_engine() % static_cast<std::uint64_t>(high - low + 1));
-    }
-    bool chance(int percent) { return between(1, 100) <= percent; }
-    template<typename List>
-    const auto &pick(const List &list) { return list.at(between(0, static_cast<int>(std::size(list)) - 1)); }
-    // An amount with two places after the point between the two bounds, given in hundredths.
-    Money hundredths(int low, int high) { return Money::fromUnits(std::int64_t(between(low, high)) * 100); }
-
-private:
-    std::mt19937_64 m_engine;
-};
 
 struct Item
 {
@@ -346,39 +322,11 @@ void buildEstimate(Database &db, Rng &rng, int smetaId, int lineCount)
     check(db, smetaId, lineCount, model);
 }
 
-QString readStamp(const QString &path)
+void fillEstimates(Database &db)
 {
-    if (!QFile::exists(path))
-        return {};
-    try {
-        auto db = Database::openSqlite(path, Database::Access::ReadOnly);
-        return SqlValue::toText(
-            db->scalar(QStringLiteral("select Value from meta where Name = ?"), {QString::fromUtf16(StampKey)}));
-    } catch (const StoreError &) {
-        return {};
-    }
-}
-
-void generate(const QString &databaseDir)
-{
-    QElapsedTimer timer;
-    timer.start();
-    std::fprintf(stderr, "bench data: building %s ...\n", qUtf8Printable(DatabaseFile::pathIn(databaseDir)));
-    DatabaseFile::createEmpty(databaseDir);
-    auto db = Database::openSqlite(DatabaseFile::pathIn(databaseDir));
-    // Every command is a transaction of its own: without waiting for the disk while building.
-    db->exec(QStringLiteral("PRAGMA synchronous = OFF"));
-    db->exec(QStringLiteral("PRAGMA journal_mode = MEMORY"));
-
     Rng rng(Seed);
     for (int lines : EstimateData::Sizes)
-        buildEstimate(*db, rng, EstimateData::estimateId(lines), lines);
-    db->exec(QStringLiteral("insert into meta (Name, Value) values (?, ?)"),
-             {QString::fromUtf16(StampKey), QString::fromUtf16(GeneratorVersion)});
-
-    db->exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
-    db->exec(QStringLiteral("PRAGMA synchronous = FULL"));
-    std::fprintf(stderr, "bench data: built in %.1f s\n", static_cast<double>(timer.elapsed()) / 1000.0);
+        buildEstimate(db, rng, EstimateData::estimateId(lines), lines);
 }
 
 } // namespace
@@ -391,34 +339,10 @@ int estimateId(int lines)
     return at == std::end(Sizes) ? 0 : static_cast<int>(at - std::begin(Sizes)) + 1;
 }
 
-QString databasePath(const QString &programDir)
-{
-    return DatabaseFile::pathIn(QDir(programDir).filePath(QStringLiteral("Base")));
-}
-
 QString ensureEstimates(const QString &dataDir)
 {
-    const QString programDir = QDir(dataDir).filePath(QStringLiteral("editor"));
-    const QString path = databasePath(programDir);
-    if (readStamp(path) == QString::fromUtf16(GeneratorVersion))
-        return programDir;
-
-    // Built aside and moved into place at the end, so an interrupted run leaves no half-filled
-    // database to be taken for a finished one.
-    const QString partialDir = QDir(programDir).filePath(QStringLiteral("Base.partial"));
-    QDir(partialDir).removeRecursively();
-    try {
-        generate(partialDir);
-    } catch (const StoreError &error) {
-        throw std::runtime_error("bench data: " + error.message().toStdString());
-    }
-    if (!QDir().mkpath(QDir(programDir).filePath(QStringLiteral("Base"))))
-        throw std::runtime_error("bench data: cannot create the database folder");
-    QFile::remove(path);
-    if (!QFile::rename(DatabaseFile::pathIn(partialDir), path))
-        throw std::runtime_error("bench data: cannot move the database into place");
-    QDir(partialDir).removeRecursively();
-    return programDir;
+    return DataGenerator::ensureDatabase(QDir(dataDir).filePath(QStringLiteral("editor")),
+                                         QString::fromUtf16(GeneratorVersion), fillEstimates);
 }
 
 } // namespace EstimateData

@@ -15,11 +15,9 @@ inline constexpr int Sizes[] = {100, 1000, 10000};
 int estimateId(int lines);
 
 // The program folder of the estimates under dataDir (dataDir/editor/), building its database
-// first when it is missing or was made by another version of this generator. Throws
-// std::runtime_error when the database cannot be written or comes out inconsistent.
+// first when it is missing or was made by another version of this generator; the database file
+// is DataGenerator::databasePath() of it. Throws std::runtime_error when the database cannot be
+// written or comes out inconsistent.
 QString ensureEstimates(const QString &dataDir);
-
-// The database file inside a program folder returned by ensureEstimates().
-QString databasePath(const QString &programDir);
 
 } // namespace EstimateData

@@ -3,6 +3,8 @@
 // to the shown journal window. The data is the large journal of benchdata.h.
 
 #include "benchdata.h"
+#include "benchsupport.h"
+#include "datagenerator.h"
 
 #include "app/startup.h"
 #include "journal/estimateheader.h"
@@ -11,39 +13,30 @@
 #include "journal/tfmain.h"
 #include "settings/appcontext.h"
 #include "storage/database.h"
-#include "storage/storeerror.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <QApplication>
-#include <QDeadlineTimer>
-#include <QEvent>
-#include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
-#include <QTemporaryDir>
 
-#include <malloc.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace {
 
+using namespace BenchSupport;
+
 QString g_programDir;
 
 QString databaseFile()
 {
-    return BenchData::databasePath(g_programDir);
+    return DataGenerator::databasePath(g_programDir);
 }
 
 // The four statements of Journal::load (journal.cpp), in the order it runs them.
@@ -57,23 +50,11 @@ QStringList journalQueries()
     };
 }
 
-// Bytes the allocator has handed out and not taken back: small blocks from the arena and large
-// ones mapped on their own.
-std::size_t heapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
 void BM_JournalReread(benchmark::State &state)
 {
-    std::unique_ptr<Database> db;
-    try {
-        db = Database::openSqlite(databaseFile(), Database::Access::ReadOnly);
-    } catch (const StoreError &error) {
-        state.SkipWithError(error.what());
+    const std::unique_ptr<Database> db = openDatabase(state, databaseFile(), Database::Access::ReadOnly);
+    if (!db)
         return;
-    }
     // The first read fills the connection's page cache, which keeps its size afterwards; the
     // second one, with nothing else alive, shows what the list itself holds on to.
     QList<JournalRow> rows = Journal::load(*db);
@@ -99,13 +80,9 @@ void BM_JournalReread(benchmark::State &state)
 
 void BM_JournalBareQueries_Qt(benchmark::State &state)
 {
-    std::unique_ptr<Database> db;
-    try {
-        db = Database::openSqlite(databaseFile(), Database::Access::ReadOnly);
-    } catch (const StoreError &error) {
-        state.SkipWithError(error.what());
+    const std::unique_ptr<Database> db = openDatabase(state, databaseFile(), Database::Access::ReadOnly);
+    if (!db)
         return;
-    }
     const QSqlDatabase connection = db->connection();
     const QStringList queries = journalQueries();
     std::int64_t rowsRead = 0;
@@ -194,31 +171,11 @@ void BM_JournalBareQueries_Sqlite(benchmark::State &state)
     state.counters["rows"] = static_cast<double>(rowsRead);
 }
 
-// Counts the paint events of one widget.
-class PaintWatch : public QObject
-{
-public:
-    explicit PaintWatch(QObject *watched) { watched->installEventFilter(this); }
-    bool painted() const { return m_paints > 0; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++m_paints;
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    int m_paints = 0;
-};
-
 // The first start in the process also loads fonts, styles and the database driver.
 std::optional<double> g_coldStartMs;
 
 void BM_StartupToShownJournal(benchmark::State &state)
 {
-    using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         std::unique_ptr<AppContext> context = Startup::openWorkplace(g_programDir);
@@ -229,21 +186,20 @@ void BM_StartupToShownJournal(benchmark::State &state)
         auto window = std::make_unique<TfMain>(*context);
         PaintWatch watch(window->list()->viewport());
         window->show();
-        const QDeadlineTimer deadline(30000);
-        while (!(window->listModel()->rowCount() == BenchData::Estimates && watch.painted()) && !deadline.hasExpired())
-            QCoreApplication::processEvents();
-        const std::chrono::duration<double> elapsed = Clock::now() - start;
-        if (deadline.hasExpired()) {
+        const bool shown = processEventsUntil(
+                               [&] { return window->listModel()->rowCount() == BenchData::Estimates && watch.painted(); })
+                               .has_value();
+        const double elapsed = seconds(Clock::now() - start);
+        if (!shown) {
             state.SkipWithError("the journal did not show its rows within 30 s");
             return;
         }
-        state.SetIterationTime(elapsed.count());
+        state.SetIterationTime(elapsed);
         if (!g_coldStartMs)
-            g_coldStartMs = elapsed.count() * 1000.0;
+            g_coldStartMs = elapsed * 1000.0;
 
-        window.reset();
+        closeNow(window);
         context.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     state.counters["cold_start_ms"] = g_coldStartMs.value_or(0.0);
 }
@@ -267,47 +223,18 @@ BENCHMARK(BM_StartupToShownJournal)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// The console report, and afterwards the figures side by side: the medians of the repetitions
-// (or the single run when there is only one) and their ratios.
-class SummaryReporter : public benchmark::ConsoleReporter
+// After the console report, the medians side by side and their ratios.
+class JournalSummary : public SummaryReporter
 {
-public:
-    // Colours only on a terminal, so a log or a pipe gets plain text.
-    SummaryReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run> &runs) override
+protected:
+    void printSummary() const override
     {
-        for (const Run &run : runs) {
-            if (run.error_occurred)
-                continue;
-            const std::string &name = run.run_name.function_name;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (median || (run.run_type == Run::RT_Iteration && !m_results.count(name)))
-                m_results[name] = run;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printSummary() const
-    {
-        const auto ms = [this](const char *name) -> std::optional<double> {
-            const auto it = m_results.find(name);
-            if (it == m_results.end())
-                return std::nullopt;
-            return it->second.GetAdjustedRealTime() * scaleToMs(it->second.time_unit);
-        };
-        const auto counter = [this](const char *name, const char *key) -> std::optional<double> {
-            const auto it = m_results.find(name);
-            if (it == m_results.end() || !it->second.counters.count(key))
-                return std::nullopt;
-            return it->second.counters.at(key).value;
-        };
         const std::optional<double> reread = ms("BM_JournalReread");
         const std::optional<double> bareQt = ms("BM_JournalBareQueries_Qt");
         const std::optional<double> bareSqlite = ms("BM_JournalBareQueries_Sqlite");
         const std::optional<double> startup = ms("BM_StartupToShownJournal");
-        const std::optional<double> listBytes = counter("BM_JournalReread", "list_bytes");
-        const std::optional<double> coldStart = counter("BM_StartupToShownJournal", "cold_start_ms");
+        const std::optional<double> listBytes = counter("BM_JournalReread", {}, "list_bytes");
+        const std::optional<double> coldStart = counter("BM_StartupToShownJournal", {}, "cold_start_ms");
 
         std::printf("\nSummary (medians)\n");
         if (reread)
@@ -327,58 +254,21 @@ public:
         if (listBytes)
             std::printf("  loaded list on the heap             %9.2f MiB (%.0f bytes a row)\n",
                         *listBytes / (1024.0 * 1024.0), *listBytes / BenchData::Estimates);
-        std::fflush(stdout);
     }
-
-private:
-    static double scaleToMs(benchmark::TimeUnit unit)
-    {
-        switch (unit) {
-        case benchmark::kNanosecond: return 1e-6;
-        case benchmark::kMicrosecond: return 1e-3;
-        case benchmark::kMillisecond: return 1.0;
-        case benchmark::kSecond: return 1e3;
-        }
-        return 1.0;
-    }
-
-    std::map<std::string, Run> m_results;
 };
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!takeBenchmarkArguments(argc, argv))
+        return 1;
+    Application app(argc, argv);
+    if (!app.prepareData([](const QString &dataDir) { g_programDir = BenchData::ensureJournal(dataDir); }))
         return 1;
 
-    // The windows draw off screen; the runtime folder is one of our own when none is given.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::optional<QTemporaryDir> runtimeDir;
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        runtimeDir.emplace();
-        qputenv("XDG_RUNTIME_DIR", runtimeDir->path().toLocal8Bit());
-    }
-
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Корвена 2009"));
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-
-    const QString dataDir = qEnvironmentVariableIsSet("KORVENA_BENCH_DATA")
-                                ? qEnvironmentVariable("KORVENA_BENCH_DATA")
-                                : QString::fromUtf8(KORVENA_BENCH_DATA_DIR);
-    try {
-        g_programDir = BenchData::ensureJournal(dataDir);
-    } catch (const std::exception &error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        return 1;
-    }
-
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printSummary();
+    JournalSummary reporter;
+    reporter.runAndSummarize();
     benchmark::Shutdown();
     return 0;
 }
