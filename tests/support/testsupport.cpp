@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QApplication>
 #include <QDialog>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -93,6 +94,20 @@ void typeText(QWidget *widget, const QString &text)
 {
     for (const QChar c : text)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+void leaveDialog(QWidget *dialog, QWidget *field, const QString &how)
+{
+    if (how == u"enter")
+        QTest::keyClick(field, Qt::Key_Return);
+    else if (how == u"esc")
+        QTest::keyClick(field, Qt::Key_Escape);
+    else if (how == u"button")
+        QTest::mouseClick(child<QPushButton>(dialog, "actCancel"), Qt::LeftButton);
+    else if (how == u"close")
+        dialog->close();
+    else
+        qFatal("no way to leave a dialog called %s", qPrintable(how));
 }
 
 namespace {

@@ -53,6 +53,10 @@ T *child(QWidget *parent, const char *name)
 // Types text into a widget one character at a time (Cyrillic included).
 void typeText(QWidget *widget, const QString &text);
 
+// Ends a dialog as a user would, by `how`: "enter" (Enter in the field), "esc" (Esc in the field),
+// "button" (its cancel button actCancel) or "close" (the close box).
+void leaveDialog(QWidget *dialog, QWidget *field, const QString &how);
+
 // Runs the action on the top-level widget with the given object name as soon as it is shown and
 // active: for driving modal dialogs opened by the code under test. A modal dialog the action
 // leaves open is cancelled afterwards. When the widget has not appeared after 5 seconds the test

@@ -143,12 +143,7 @@ private slots:
             auto *name = child<QLineEdit>(w, "edName");
             typeText(name, QStringLiteral(" новое"));
             typeText(child<MoneyEdit>(w, "edPrice"), QStringLiteral("9"));
-            if (how == u"esc")
-                QTest::keyClick(name, Qt::Key_Escape);
-            else if (how == u"button")
-                QTest::mouseClick(child<QPushButton>(w, "actCancel"), Qt::LeftButton);
-            else
-                w->close();
+            leaveDialog(w, name, how);
         });
         qint64 price = 125000;
         QString edizm = QStringLiteral("шт");
@@ -296,14 +291,7 @@ private slots:
             QCOMPARE(box->text(), QStringLiteral("Баня"));
             QTest::keyClick(box, Qt::Key_End);  // the name opens selected
             typeText(box, QStringLiteral(" с печью"));
-            if (how == u"enter")
-                QTest::keyClick(box, Qt::Key_Return);
-            else if (how == u"esc")
-                QTest::keyClick(box, Qt::Key_Escape);
-            else if (how == u"button")
-                QTest::mouseClick(child<QPushButton>(w, "actCancel"), Qt::LeftButton);
-            else
-                w->close();
+            leaveDialog(w, box, how);
         });
         QString text = QStringLiteral("Баня");
         QCOMPARE(ShowEditName(t.db(), 1, 1, 500, 400, text), result);

@@ -173,12 +173,7 @@ private slots:
             QCOMPARE(name->text(), QStringLiteral("Старое"));
             typeText(name, QStringLiteral(" новое"));
             child<QComboBox>(w, "cbContent")->setCurrentIndex(2);
-            if (how == u"esc")
-                QTest::keyClick(name, Qt::Key_Escape);
-            else if (how == u"button")
-                QTest::mouseClick(child<QPushButton>(w, "actCancel"), Qt::LeftButton);
-            else
-                w->close();
+            leaveDialog(w, name, how);
         });
         int tip = 3;
         QString name = QStringLiteral("Старое");
