@@ -46,6 +46,7 @@ public:
         sortChildren(&m_top);
         for (auto &[id, n] : m_nodes)
             sortChildren(n.get());
+        storeInTreeOrder();
         endResetModel();
     }
 
@@ -230,6 +231,34 @@ private:
         std::vector<Node *> children;
         int row = 0;
     };
+
+    // Moves every row to fresh memory in about the order the views walk the tree: the rows of one
+    // parent side by side in their order, parents taken depth first. A view of the whole tree expanded lays out all of it after every insertion or
+    // removal and reads each row as it goes; rows scattered in the order they were read cost it a
+    // cache miss each, most of the time an insertion takes in a large catalog. The old rows are
+    // freed only at the end, so the new ones come one after another.
+    void storeInTreeOrder()
+    {
+        std::vector<std::unique_ptr<Node>> old;
+        old.reserve(m_nodes.size());
+        std::vector<Node *> pending{&m_top};
+        while (!pending.empty()) {
+            Node *parent = pending.back();
+            pending.pop_back();
+            for (Node *&child : parent->children) {
+                std::unique_ptr<Node> &owner = m_nodes[child->item.id];
+                auto moved = std::make_unique<Node>(std::move(*child));
+                for (Node *grandChild : moved->children)
+                    grandChild->parent = moved.get();
+                child = moved.get();
+                old.push_back(std::move(owner));
+                owner = std::move(moved);
+            }
+            // The first child's rows come next.
+            for (auto it = parent->children.rbegin(); it != parent->children.rend(); ++it)
+                pending.push_back(*it);
+        }
+    }
 
     static bool before(const Node *a, const Node *b)
     {
