@@ -22,7 +22,7 @@ using DataGenerator::Inserter;
 using DataGenerator::Rng;
 
 // Changes whenever the generated data changes, so an old cached database is rebuilt.
-const auto GeneratorVersion = u"journal-4";
+const auto GeneratorVersion = u"journal-5";
 
 constexpr std::uint64_t Seed = 20090301;
 constexpr int TextWidth = 255;

@@ -25,7 +25,7 @@ namespace {
 using DataGenerator::Rng;
 
 // Changes whenever the generated data changes, so an old cached database is rebuilt.
-const auto GeneratorVersion = u"catalog-1";
+const auto GeneratorVersion = u"catalog-2";
 
 constexpr std::uint64_t Seed = 20090315;
 

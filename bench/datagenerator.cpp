@@ -53,7 +53,7 @@ void build(const QString &databaseDir, const QString &stamp, const DataGenerator
 
 namespace DataGenerator {
 
-Inserter::Inserter(Database &db, const QString &sql) : m_query(db.connection())
+Inserter::Inserter(Database &db, const QString &sql) : m_db(db), m_query(db.connection())
 {
     if (!m_query.prepare(sql))
         throw StoreError(m_query.lastError().text());
@@ -62,7 +62,7 @@ Inserter::Inserter(Database &db, const QString &sql) : m_query(db.connection())
 void Inserter::run(const QVariantList &values)
 {
     for (int i = 0; i < values.size(); ++i)
-        m_query.bindValue(i, values.at(i));
+        m_query.bindValue(i, m_db.boundForm(values.at(i)));
     if (!m_query.exec())
         throw StoreError(m_query.lastError().text());
 }

@@ -48,6 +48,7 @@ public:
     void run(const QVariantList &values);
 
 private:
+    Database &m_db;
     QSqlQuery m_query;
 };
 

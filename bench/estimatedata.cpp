@@ -5,6 +5,7 @@
 #include "estimate/coefficients.h"
 #include "estimate/contentline.h"
 #include "estimate/estimatecommands.h"
+#include "estimate/newestimate.h"
 #include "estimate/estimatemodel.h"
 #include "journal/estimateheader.h"
 #include "money/money.h"
@@ -28,7 +29,7 @@ namespace {
 using DataGenerator::Rng;
 
 // Changes whenever the generated data changes, so an old cached database is rebuilt.
-const auto GeneratorVersion = u"editor-2";
+const auto GeneratorVersion = u"editor-3";
 
 constexpr std::uint64_t Seed = 20090310;
 
@@ -235,7 +236,7 @@ void saveHeader(Database &db, int smetaId, int lineCount)
     header.valuta = 1;
     header.valutaCourse = Money::fromInt(1);
     header.nds = Money::fromInt(18);
-    EstimateHeaders::save(db, header);
+    EstimateHeaders::insert(db, header);
 }
 
 [[noreturn]] void inconsistent(int smetaId, const char *what)
@@ -279,7 +280,7 @@ void buildEstimate(Database &db, Rng &rng, int smetaId, int lineCount)
 {
     const std::vector<TopPlan> plan = planEstimate(rng, lineCount);
     saveHeader(db, smetaId, lineCount);
-    EstimateCommands::createRoot(db, smetaId);
+    NewEstimate::insertRoot(db, smetaId);
     EstimateModel model;
     EstimateCommands commands(db, smetaId, model);
     commands.reload();

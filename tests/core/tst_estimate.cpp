@@ -1,6 +1,7 @@
 #include "estimate/calculation.h"
 #include "estimate/coefficients.h"
 #include "estimate/estimatecommands.h"
+#include "estimate/newestimate.h"
 #include "estimate/estimatemodel.h"
 #include "journal/journal.h"
 #include "storage/keys.h"
@@ -34,7 +35,7 @@ struct Session
     Session()
     {
         smetaId = t.addEstimate(QDate(2009, 3, 5), 12, QStringLiteral("Заказчик"));
-        EstimateCommands::createRoot(t.db(), smetaId);
+        NewEstimate::insertRoot(t.db(), smetaId);
         commands = std::make_unique<EstimateCommands>(t.db(), smetaId, model);
         commands->reload();
     }
@@ -141,7 +142,6 @@ private slots:
         QCOMPARE(root.koefOut, m("1"));
         QCOMPARE(root.idOrder, 1);
         QVERIFY(!root.kol && root.edIzm.isEmpty());
-        EstimateCommands::createRoot(s.t.db(), s.smetaId);  // never a second root
         QCOMPARE(s.t.count(QStringLiteral("BContent")), 1);
         QCOMPARE(Calculation::totalText(s.commands->totalAfterDiscount(), 1), QStringLiteral("0.00 р."));
     }

@@ -1,8 +1,12 @@
+#include "estimate/calculation.h"
+#include "estimate/newestimate.h"
+#include "format/formats.h"
 #include "journal/estimateheader.h"
 #include "journal/journal.h"
 #include "journal/journalfilter.h"
 #include "journal/journalmodel.h"
 #include "storage/keys.h"
+#include "storage/storeerror.h"
 #include "storage/values.h"
 #include "testsupport.h"
 
@@ -27,7 +31,7 @@ private slots:
         const int late = t.addEstimate(QDate(2009, 3, 11), 1, QStringLiteral("Позже"));
         const int second = t.addEstimate(QDate(2009, 3, 10), 2, QStringLiteral("Второй"));
         const int first = t.addEstimate(QDate(2009, 3, 10), 1, QStringLiteral("Первый"));
-        t.db().exec(QStringLiteral("update BSmeta set Skidka = 10 where Id = ?"), {first});
+        t.db().exec(QStringLiteral("update BSmeta set Skidka = ? where Id = ?"), {SqlValue::money(m("10")), first});
         t.setRootTotal(first, QStringLiteral("1000"));
         t.setRootTotal(second, QStringLiteral("361.2"));
         t.addPayment(first, QDate(2009, 3, 12), QStringLiteral("100.25"));
@@ -63,26 +67,45 @@ private slots:
         QCOMPARE(model.displayText(0, JournalModel::ColSumSmeta), QStringLiteral("1879.58"));
     }
 
+    // The journal and the editor take the total after discount from the exact product of the root's
+    // Price and Koef, rounded once.
     void totalAfterDiscount_data()
     {
-        QTest::addColumn<QString>("summa");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("koef");
         QTest::addColumn<QString>("skidka");
-        QTest::addColumn<QString>("total");
-        QTest::newRow("ten percent") << QStringLiteral("1000") << QStringLiteral("10") << QStringLiteral("900");
-        QTest::newRow("no discount") << QStringLiteral("361.2") << QString() << QStringLiteral("361.2");
-        QTest::newRow("worked example") << QStringLiteral("361.2") << QStringLiteral("10") << QStringLiteral("325.08");
-        QTest::newRow("kept to four places") << QStringLiteral("100.01") << QStringLiteral("3")
-                                             << QStringLiteral("97.0097");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("ten percent") << "1000" << "1" << "10" << "1000" << "900";
+        QTest::newRow("no discount") << "361.2" << "1" << QString() << "361.2" << "361.2";
+        QTest::newRow("worked example") << "361.2" << "1" << "10" << "361.2" << "325.08";
+        QTest::newRow("kept to four places") << "100.01" << "1" << "3" << "100.01" << "97.0097";
         // 900.45495 exactly: the result is rounded, halves to even, not the discount alone.
-        QTest::newRow("half of a ten-thousandth") << QStringLiteral("1000.5055") << QStringLiteral("10")
-                                                  << QStringLiteral("900.455");
+        QTest::newRow("half of a ten-thousandth") << "1000.5055" << "1" << "10" << "1000.5055" << "900.455";
+        // S = 8567.73654 is not rounded on its own: 7967.9949822 shows 7968.00 (7967.99 if it were).
+        QTest::newRow("one rounding") << "7788.8514" << "1.1" << "7" << "8567.7365" << "7967.995";
+        QTest::newRow("discount with decimals") << "1000" << "1" << "2.5" << "1000" << "975";
     }
     void totalAfterDiscount()
     {
-        QFETCH(QString, summa);
+        QFETCH(QString, price);
+        QFETCH(QString, koef);
         QFETCH(QString, skidka);
-        QFETCH(QString, total);
-        QCOMPARE(Journal::totalAfterDiscount(Money::parse(summa), Money::parse(skidka)), *Money::parse(total));
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        const Calculation::EstimateTotal total =
+            Calculation::estimateTotal(*Money::parse(price), *Money::parse(koef), Money::parse(skidka));
+        QCOMPARE(total.beforeDiscount, *Money::parse(before));
+        QCOMPARE(total.afterDiscount, *Money::parse(after));
+
+        TestDatabase t;
+        const int id = t.addEstimate(QDate(2009, 3, 10), 1);
+        t.setRootTotal(id, price, koef);
+        t.db().exec(QStringLiteral("update BSmeta set Skidka = ? where Id = ?"), {SqlValue::money(Money::parse(skidka)), id});
+        JournalModel model;
+        model.setRows(Journal::load(t.db()));
+        QCOMPARE(model.rowAt(0).sumSmeta, *Money::parse(after));
+        QCOMPARE(model.displayText(0, JournalModel::ColSumSmeta), Formats::Amount(*Money::parse(after)));
     }
 
     void deleteTakesEverythingOfTheEstimateOnly()
@@ -94,8 +117,8 @@ private slots:
             t.setRootTotal(id, QStringLiteral("10"));
             t.addPayment(id, QDate(2009, 3, 11), QStringLiteral("1"));
             t.addExpense(id, QDate(2009, 3, 11), QStringLiteral("1"));
-            t.db().exec(QStringLiteral("insert into BKoef (Id, IdSmeta, IdRec, Name, Koef) values (1, ?, 1, ?, 1.2)"),
-                        {id, QStringLiteral("Зима")});
+            t.db().exec(QStringLiteral("insert into BKoef (Id, IdSmeta, IdRec, Name, Koef) values (1, ?, 1, ?, ?)"),
+                        {id, QStringLiteral("Зима"), SqlValue::money(m("1.2"))});
         }
         Journal::deleteEstimate(t.db(), gone);
         for (const QString &table : {QStringLiteral("BSmeta"), QStringLiteral("BContent"), QStringLiteral("BKoef"),
@@ -128,15 +151,17 @@ private slots:
         TestDatabase t;
         EstimateHeader h = EstimateHeaders::proposeNew(t.db(), QDate(2009, 3, 11), 2);
         h.customer = QStringLiteral("Иванов");
-        const int id = EstimateHeaders::save(t.db(), h);
+        const int id = NewEstimate::create(t.db(), h, {});
         QCOMPARE(id, 1);
-        t.db().exec(QStringLiteral("update BSmeta set Skidka = 10, NDS = 18, Rashod = 500, Premia = 3, "
-                                   "ValutaCourse = 29.5 where Id = ?"), {id});
+        t.db().exec(QStringLiteral("update BSmeta set Skidka = ?, NDS = ?, Rashod = ?, Premia = ?, ValutaCourse = ? "
+                                   "where Id = ?"),
+                    {SqlValue::money(m("10")), SqlValue::money(m("18")), SqlValue::money(m("500")),
+                     SqlValue::money(m("3")), SqlValue::money(m("29.5")), id});
 
         EstimateHeader edited = *EstimateHeaders::load(t.db(), id);
         edited.customer = QStringLiteral("Петров");
         edited.nn = 5;
-        QCOMPARE(EstimateHeaders::save(t.db(), edited), id);
+        EstimateHeaders::update(t.db(), edited);
         const EstimateHeader stored = *EstimateHeaders::load(t.db(), id);
         QCOMPARE(stored.customer, QStringLiteral("Петров"));
         QCOMPARE(stored.nn, std::optional<int>(5));
@@ -149,15 +174,66 @@ private slots:
         QCOMPARE(t.count(QStringLiteral("BSmeta")), 1);
 
         EstimateHeader another = EstimateHeaders::proposeNew(t.db(), QDate(2009, 3, 11), 1);
-        QCOMPARE(EstimateHeaders::save(t.db(), another), 2);
+        QCOMPARE(NewEstimate::create(t.db(), another, {}), 2);
         QVERIFY(!EstimateHeaders::load(t.db(), 2)->skidka);  // a new estimate's hidden fields stay empty
+    }
+
+    // Another workstation deleted the estimate while its header dialog was open: nothing comes back.
+    void savingTheHeaderOfADeletedEstimateWritesNothing()
+    {
+        TestDatabase t;
+        const int id = NewEstimate::create(t.db(), EstimateHeaders::proposeNew(t.db(), QDate(2009, 3, 11), 1), {});
+        EstimateHeader edited = *EstimateHeaders::load(t.db(), id);
+        Journal::deleteEstimate(t.db(), id);
+        edited.customer = QStringLiteral("Петров");
+        QVERIFY_THROWS_EXCEPTION(StoreError, EstimateHeaders::update(t.db(), edited));
+        QCOMPARE(t.count(QStringLiteral("BSmeta")), 0);
+        QCOMPARE(t.count(QStringLiteral("BContent")), 0);
+    }
+
+    // A new estimate and its first content are one transaction: the root line, or a copy of
+    // another estimate, never a header alone.
+    void newEstimateComesWithItsContent()
+    {
+        TestDatabase t;
+        const int empty = NewEstimate::create(t.db(), EstimateHeaders::proposeNew(t.db(), QDate(2009, 3, 11), 1), {});
+        QCOMPARE(t.db().scalar(QStringLiteral("select count(*) from BContent where IdSmeta = ? and Id = 1 and Tip = 1"),
+                               {empty}).toInt(), 1);
+        t.setRootTotal(empty, QStringLiteral("250"));
+        const int copy =
+            NewEstimate::create(t.db(), EstimateHeaders::proposeNew(t.db(), QDate(2009, 3, 11), 1), {empty, 0});
+        QCOMPARE(Journal::load(t.db()).at(1).summa, std::optional<Money>(m("250")));
+        QCOMPARE(t.db().scalar(QStringLiteral("select count(*) from BContent where IdSmeta = ?"), {copy}).toInt(), 1);
+        // A copy that fails (a line left behind under the new key) leaves no header either.
+        t.db().exec(QStringLiteral("insert into BContent (IdSmeta, Id, Tip) values (3, 1, 1)"));
+        QVERIFY_THROWS_EXCEPTION(
+            StoreError,
+            NewEstimate::create(t.db(), EstimateHeaders::proposeNew(t.db(), QDate(2009, 3, 11), 1), {empty, 0}));
+        QCOMPARE(t.count(QStringLiteral("BSmeta")), 2);
+    }
+
+    // The number the dialog proposed is taken by another workstation before this one saves.
+    void proposedNumberTakenMeanwhile()
+    {
+        TestDatabase t;
+        const EstimateHeader proposed = EstimateHeaders::proposeNew(t.db(), QDate(2009, 3, 11), 1);
+        QCOMPARE(proposed.nn, std::optional<int>(1));
+        const int other = NewEstimate::create(t.db(), proposed, {}, proposed.nn);
+        const int mine = NewEstimate::create(t.db(), proposed, {}, proposed.nn);
+        QCOMPARE(EstimateHeaders::load(t.db(), other)->nn, std::optional<int>(1));
+        QCOMPARE(EstimateHeaders::load(t.db(), mine)->nn, std::optional<int>(2));
+        // A number the user typed is kept, taken or not.
+        EstimateHeader typed = proposed;
+        typed.nn = 1;
+        const int third = NewEstimate::create(t.db(), typed, {}, 3);
+        QCOMPARE(EstimateHeaders::load(t.db(), third)->nn, std::optional<int>(1));
     }
 
     void modelShowsTheJournalFormats()
     {
         TestDatabase t;
         const int id = t.addEstimate(QDate(2009, 3, 5), 12, QStringLiteral("Заказчик"));
-        t.db().exec(QStringLiteral("update BSmeta set Skidka = 10 where Id = ?"), {id});
+        t.db().exec(QStringLiteral("update BSmeta set Skidka = ? where Id = ?"), {SqlValue::money(m("10")), id});
         t.setRootTotal(id, QStringLiteral("361.2"));
         t.addPayment(id, QDate(2009, 3, 6), QStringLiteral("100"));
         t.addEstimate(QDate(2009, 3, 6), 13);

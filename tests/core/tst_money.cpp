@@ -1,4 +1,6 @@
 #include "format/formats.h"
+#include "estimate/calculation.h"
+#include "estimate/contentline.h"
 #include "money/money.h"
 
 #include <QDate>
@@ -83,13 +85,66 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(MoneyError, Money::fromUnits(INT64_MAX) + Money::fromUnits(1));
         QCOMPARE(Money::fromDouble(361.2).units(), qint64(3612000));
         QCOMPARE(Money::fromDouble(0.1 + 0.2), m("0.3"));
-        QCOMPARE(Money::fromVariant(QVariant(1505.25)), m("1505.25"));
-        QCOMPARE(Money::fromVariant(QVariant(qlonglong(7))), m("7"));
-        QCOMPARE(Money::fromVariant(QVariant(QStringLiteral("12.5"))), m("12.5"));
-        QVERIFY(!Money::fromVariant(QVariant()).has_value());
         QCOMPARE(m("150.5").toString(), QStringLiteral("150.5"));
         QCOMPARE(m("-0.0001").toString(), QStringLiteral("-0.0001"));
         QCOMPARE(m("3.000").toString(), QStringLiteral("3"));
+    }
+
+    // Every product and sum checks its range: an amount too large ends the command, it never
+    // wraps around to another amount.
+    void limits_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<Money>("a");
+        QTest::addColumn<Money>("b");
+        QTest::addColumn<Money>("c");
+        QTest::addColumn<bool>("fits");
+        const Money max = Money::fromUnits(INT64_MAX);
+        const Money min = Money::fromUnits(INT64_MIN);
+        const Money inputMax = m("99999999999.9999");  // the most an amount box takes
+        QTest::newRow("sum at the top") << 0 << max << Money() << Money() << true;
+        QTest::newRow("sum past the top") << 0 << max << m("0.0001") << Money() << false;
+        QTest::newRow("difference past the bottom") << 1 << min << m("0.0001") << Money() << false;
+        QTest::newRow("negation of the bottom") << 2 << min << Money() << Money() << false;
+        QTest::newRow("product past the top") << 3 << max << m("1.0001") << Money() << false;
+        QTest::newRow("product just fits") << 3 << m("92233720368547.758") << m("0.5") << Money() << true;
+        QTest::newRow("line of three largest inputs") << 4 << inputMax << inputMax << inputMax << false;
+        QTest::newRow("line that fits") << 4 << m("1000000") << m("1000000") << m("9") << true;
+        QTest::newRow("quotient past the top") << 5 << max << m("0.5") << Money() << false;
+        QTest::newRow("total after discount of a huge root") << 6 << inputMax << inputMax << m("10") << false;
+        QTest::newRow("total after discount that fits") << 6 << m("1000000000") << m("1.5") << m("10") << true;
+    }
+    void limits()
+    {
+        QFETCH(int, operation);
+        QFETCH(Money, a);
+        QFETCH(Money, b);
+        QFETCH(Money, c);
+        QFETCH(bool, fits);
+        const auto compute = [&] {
+            switch (operation) {
+            case 0: return a + b;
+            case 1: return a - b;
+            case 2: return -a;
+            case 3: return a * b;
+            case 4: return round4Product(a, b, c);
+            case 5: return a / b;
+            default: return Calculation::estimateTotal(a, b, c).afterDiscount;
+            }
+        };
+        if (fits)
+            compute();
+        else
+            QVERIFY_THROWS_EXCEPTION(MoneyError, compute());
+    }
+
+    void textBeyondTheRange()
+    {
+        QVERIFY(!Money::parse(u"99999999999999999999").has_value());
+        QVERIFY_THROWS_EXCEPTION(MoneyError, Money::parseChecked(u"99999999999999999999"));
+        QVERIFY_THROWS_EXCEPTION(MoneyError, Money::parseChecked(u"922337203685477.5808"));
+        QCOMPARE(Money::parseChecked(u"922337203685477.5807"), std::optional<Money>(Money::fromUnits(INT64_MAX)));
+        QVERIFY(!Money::parseChecked(u"12a").has_value());
     }
 
     void numberFormats_data()

@@ -1,9 +1,11 @@
 #include "estimate/coefficients.h"
 #include "estimate/contentline.h"
 #include "estimate/estimatecommands.h"
+#include "estimate/newestimate.h"
 #include "estimate/estimatemodel.h"
 #include "estimate/presets.h"
 #include "storage/storeerror.h"
+#include "storage/values.h"
 #include "testsupport.h"
 
 #include <QAbstractItemModelTester>
@@ -32,7 +34,7 @@ struct Estimate
     Estimate()
     {
         smetaId = t.addEstimate(QDate(2009, 3, 5), 12, QStringLiteral("Заказчик"));
-        EstimateCommands::createRoot(t.db(), smetaId);
+        NewEstimate::insertRoot(t.db(), smetaId);
         commands = std::make_unique<EstimateCommands>(t.db(), smetaId, model);
         commands->reload();
         section = commands->addSection(1, QStringLiteral("Стены"), LineKind::Works);
@@ -130,7 +132,7 @@ private slots:
         TestDatabase t;
         const int smetaId = t.addEstimate(QDate(2009, 3, 5), 1);
         if (withRoot)
-            EstimateCommands::createRoot(t.db(), smetaId);
+            NewEstimate::insertRoot(t.db(), smetaId);
         QVERIFY(!Presets::hasContent(t.db(), smetaId));
         QCOMPARE(Presets::saveFromEstimate(t.db(), smetaId, QStringLiteral("Пустой")), std::nullopt);
         for (const QString &table : {QStringLiteral("Presets"), BPresets, KPresets})
@@ -188,8 +190,8 @@ private slots:
     {
         Estimate e;
         // A coefficient row left behind under the key the new template gets.
-        e.t.db().exec(QStringLiteral("insert into KPresets (Id, IdSmeta, IdRec, Name, Koef) values (1, 1, 2, ?, 2)"),
-                      {QStringLiteral("Чужой")});
+        e.t.db().exec(QStringLiteral("insert into KPresets (Id, IdSmeta, IdRec, Name, Koef) values (1, 1, 2, ?, ?)"),
+                      {QStringLiteral("Чужой"), SqlValue::money(Money::fromInt(2))});
         QVERIFY_THROWS_EXCEPTION(StoreError, Presets::saveFromEstimate(e.t.db(), e.smetaId, QStringLiteral("Стены")));
         QCOMPARE(e.t.count(QStringLiteral("Presets")), 0);
         QCOMPARE(e.t.count(BPresets), 0);
@@ -202,8 +204,8 @@ private slots:
         const int presetId = *Presets::saveFromEstimate(e.t.db(), e.smetaId, QStringLiteral("Стены"));
         const int created = e.t.addEstimate(QDate(2009, 4, 1), 13);
         const int koefId = koefOf(e.t.db(), KPresets, presetId).first().id;
-        e.t.db().exec(QStringLiteral("insert into BKoef (Id, IdSmeta, IdRec, Name, Koef) values (?, ?, 2, ?, 2)"),
-                      {koefId, created, QStringLiteral("Чужой")});
+        e.t.db().exec(QStringLiteral("insert into BKoef (Id, IdSmeta, IdRec, Name, Koef) values (?, ?, 2, ?, ?)"),
+                      {koefId, created, QStringLiteral("Чужой"), SqlValue::money(Money::fromInt(2))});
         QVERIFY_THROWS_EXCEPTION(StoreError, Presets::copyInto(e.t.db(), presetId, created));
         QCOMPARE(e.count(BContent, created), 0);
         QCOMPARE(e.count(BKoef, created), 1);

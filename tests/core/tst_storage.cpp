@@ -138,7 +138,9 @@ private slots:
             transaction.commit();
             QFAIL("the duplicate key was accepted");
         } catch (const StoreError &error) {
-            QVERIFY2(error.message().contains(u"UNIQUE"), qPrintable(error.message()));
+            // The user reads what happened in Russian; the store's own words stay as a detail.
+            QCOMPARE(error.message(), QStringLiteral("Ошибка базы данных: команда не выполнена, изменения отменены."));
+            QVERIFY2(error.detail().contains(u"UNIQUE"), qPrintable(error.detail()));
         }
         QCOMPARE(t.count(QStringLiteral("BSmeta")), 0);
         QVERIFY(!db.inTransaction());

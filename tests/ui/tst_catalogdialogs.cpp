@@ -80,7 +80,7 @@ private slots:
         qint64 price = 55000;
         QString edizm = QStringLiteral("шт");
         QString name = QStringLiteral("Прежнее");
-        QCOMPARE(ShowEditCatalog(t.db(), 0, 1, 0, price, edizm, name), 1);
+        QCOMPARE(ShowEditCatalog(nullptr, t.db(), 0, 1, 0, price, edizm, name), 1);
         QCOMPARE(price, qint64(0));
         QCOMPARE(edizm, QString());
         QCOMPARE(name, QStringLiteral("Кирпич"));
@@ -121,7 +121,7 @@ private slots:
         qint64 out = price;
         QString edizm = QStringLiteral("шт");
         QString name = QStringLiteral("Кирпич");
-        QCOMPARE(ShowEditCatalog(t.db(), 1, 500, 400, out, edizm, name), 1);
+        QCOMPARE(ShowEditCatalog(nullptr, t.db(), 1, 500, 400, out, edizm, name), 1);
         QVERIFY(messages.shown.isEmpty());
         QCOMPARE(out, result);
         QCOMPARE(edizm, QStringLiteral("шт"));
@@ -148,7 +148,7 @@ private slots:
         qint64 price = 125000;
         QString edizm = QStringLiteral("шт");
         QString name = QStringLiteral("Кирпич");
-        QCOMPARE(ShowEditCatalog(t.db(), 1, 1, 0, price, edizm, name), 2);
+        QCOMPARE(ShowEditCatalog(nullptr, t.db(), 1, 1, 0, price, edizm, name), 2);
         QCOMPARE(price, qint64(125000));
         QCOMPARE(edizm, QStringLiteral("шт"));
         QCOMPARE(name, QStringLiteral("Кирпич"));
@@ -294,7 +294,7 @@ private slots:
             leaveDialog(w, box, how);
         });
         QString text = QStringLiteral("Баня");
-        QCOMPARE(ShowEditName(t.db(), 1, 1, 500, 400, text), result);
+        QCOMPARE(ShowEditName(nullptr, t.db(), 1, 1, 500, 400, text), result);
         QCOMPARE(text, QStringLiteral("Баня с печью"));
     }
 };

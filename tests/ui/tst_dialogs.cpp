@@ -7,6 +7,7 @@
 #include "settings/inifile.h"
 #include "settings/programfolders.h"
 #include "settings/settingkeys.h"
+#include "storage/values.h"
 #include "testsupport.h"
 
 #include <QCheckBox>
@@ -105,7 +106,7 @@ private slots:
         TestDatabase t;
         int key = 0;
         whenShown(QStringLiteral("TfEditTitle"), [](QWidget *w) { QTest::keyClick(w->focusWidget(), Qt::Key_Escape); });
-        QCOMPARE(ShowEditTitle(t.db(), 0, 1, 0, key, 1), 2);
+        QCOMPARE(ShowEditTitle(nullptr, t.db(), 0, 1, 0, key, 1), 2);
         QCOMPARE(key, 0);
         QCOMPARE(t.count(QStringLiteral("BSmeta")), 0);
     }
@@ -114,7 +115,9 @@ private slots:
     {
         TestDatabase t;
         const int id = t.addEstimate(QDate(2009, 3, 10), 3, QStringLiteral("Иванов"));
-        t.db().exec(QStringLiteral("update BSmeta set Skidka = 10, NDS = 18, Rashod = 700, Valuta = 4 where Id = ?"), {id});
+        t.db().exec(QStringLiteral("update BSmeta set Skidka = ?, NDS = ?, Rashod = ?, Valuta = 4 where Id = ?"),
+                    {SqlValue::money(Money::fromInt(10)), SqlValue::money(Money::fromInt(18)),
+                     SqlValue::money(Money::fromInt(700)), id});
         int key = id;
         whenShown(QStringLiteral("TfEditTitle"), [](QWidget *w) {
             QCOMPARE(w->windowTitle(), QStringLiteral("Редактирование"));
@@ -127,7 +130,7 @@ private slots:
             typeText(object, QStringLiteral("Дача"));
             QTest::mouseClick(save, Qt::LeftButton);
         });
-        QCOMPARE(ShowEditTitle(t.db(), 1, 500, 400, key, 1), 1);
+        QCOMPARE(ShowEditTitle(nullptr, t.db(), 1, 500, 400, key, 1), 1);
         const EstimateHeader stored = *EstimateHeaders::load(t.db(), id);
         QCOMPARE(stored.objectD, QStringLiteral("Дача"));
         QCOMPARE(stored.customer, QStringLiteral("Иванов"));

@@ -120,7 +120,7 @@ private slots:
         });
         int tipOut = 0;
         QString nameOut = QStringLiteral("прежнее");
-        QCOMPARE(ShowEditRasdel(t.db(), 0, 1, 0, tipOut, nameOut), 1);
+        QCOMPARE(ShowEditRasdel(nullptr, t.db(), 0, 1, 0, tipOut, nameOut), 1);
         QCOMPARE(nameOut, typed);
         QCOMPARE(tipOut, tip);
         QVERIFY(messages.shown.isEmpty());
@@ -152,7 +152,7 @@ private slots:
         });
         int tipOut = tip;
         QString name = QStringLiteral("Стены");
-        QCOMPARE(ShowEditRasdel(t.db(), 1, 500, 400, tipOut, name), 1);
+        QCOMPARE(ShowEditRasdel(nullptr, t.db(), 1, 500, 400, tipOut, name), 1);
         QCOMPARE(name, QStringLiteral("Стены и пол"));
         QCOMPARE(tipOut, tip);
     }
@@ -177,7 +177,7 @@ private slots:
         });
         int tip = 3;
         QString name = QStringLiteral("Старое");
-        QCOMPARE(ShowEditRasdel(t.db(), 0, 1, 0, tip, name), 2);
+        QCOMPARE(ShowEditRasdel(nullptr, t.db(), 0, 1, 0, tip, name), 2);
         QCOMPARE(name, QStringLiteral("Старое"));
         QCOMPARE(tip, 3);
     }
@@ -253,7 +253,7 @@ private slots:
         qint64 kol = 11250;
         QString edizm = QStringLiteral("шт");
         QString name = QStringLiteral("Кирпич");
-        QCOMPARE(ShowEditWork(t.db(), 1, 500, 400, price, kol, edizm, name, false), 2);
+        QCOMPARE(ShowEditWork(nullptr, t.db(), 1, 500, 400, price, kol, edizm, name, false), 2);
         QCOMPARE(price, qint64(124000));
         QCOMPARE(kol, qint64(11250));
         QCOMPARE(edizm, QStringLiteral("шт"));
@@ -357,7 +357,7 @@ private slots:
         qint64 kol = 0;
         QString edizm;
         QString name = QStringLiteral("Окраска");
-        QCOMPARE(ShowEditWork(t.db(), 0, 1, 0, price, kol, edizm, name, true), 1);
+        QCOMPARE(ShowEditWork(nullptr, t.db(), 0, 1, 0, price, kol, edizm, name, true), 1);
         QVERIFY(messages.shown.isEmpty());
         QCOMPARE(kol, kolUnits);
         QCOMPARE(price, priceUnits);

@@ -96,7 +96,7 @@ private slots:
         IniFile ini(ProgramFolders::iniFileIn(t.programDir()));
         ScriptedMessages messages;
         int lineId = 7;
-        QCOMPARE(ShowSearchInSmeta(t.db(), ini, 400, 300, smeta, lineId), 0);
+        QCOMPARE(ShowSearchInSmeta(nullptr, t.db(), ini, 400, 300, smeta, lineId), 0);
         QCOMPARE(messages.shown.size(), 1);
         QCOMPARE(messages.shown.first().kind, 3);
         QCOMPARE(messages.shown.first().x, 0);
@@ -267,7 +267,7 @@ private slots:
                 static_cast<QDialog *>(window)->done(99);
         });
         int lineId = 0;
-        QCOMPARE(ShowSearchInSmeta(w.t.db(), ini, 400, 300, w.smeta, lineId), result);
+        QCOMPARE(ShowSearchInSmeta(nullptr, w.t.db(), ini, 400, 300, w.smeta, lineId), result);
         QCOMPARE(lineId, 2);
     }
 
@@ -280,7 +280,7 @@ private slots:
             window->resize(520, 330);
             QTest::keyClick(listOf(window), Qt::Key_Escape);
         });
-        QCOMPARE(ShowSearchInSmeta(w.t.db(), ini, 400, 300, w.smeta, lineId), 2);
+        QCOMPARE(ShowSearchInSmeta(nullptr, w.t.db(), ini, 400, 300, w.smeta, lineId), 2);
         QVERIFY(!ini.readBytes("SearchInSmeta", "Placement").isEmpty());
 
         QSize size;
@@ -290,7 +290,7 @@ private slots:
             centre = Placement::centreOf(window);
             QTest::keyClick(listOf(window), Qt::Key_Escape);
         });
-        QCOMPARE(ShowSearchInSmeta(w.t.db(), ini, 640, 360, w.smeta, lineId), 2);
+        QCOMPARE(ShowSearchInSmeta(nullptr, w.t.db(), ini, 640, 360, w.smeta, lineId), 2);
         QCOMPARE(size, QSize(520, 330));
         // Centred on the new point (give or take the window frame), not at the stored position.
         QVERIFY2((centre - QPoint(640, 360)).manhattanLength() <= 8, "the stored position overrode the centring");

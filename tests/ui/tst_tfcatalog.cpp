@@ -3,6 +3,7 @@
 #include "catalog/tfcatalog.h"
 #include "catalog/tfeditwork.h"
 #include "estimate/estimatecommands.h"
+#include "estimate/newestimate.h"
 #include "estimate/estimatemodel.h"
 #include "estimate/tfeditsmeta.h"
 #include "journal/tfmain.h"
@@ -10,6 +11,7 @@
 #include "settings/inifile.h"
 #include "settings/programfolders.h"
 #include "settings/settingkeys.h"
+#include "storage/values.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -269,8 +271,8 @@ private slots:
         c.window->setCurrentListId(c.putty);
         // Another workstation deletes the current row and adds one that matches.
         c.t.db().exec(QStringLiteral("delete from Catalog where Id = ?"), {c.putty});
-        c.t.db().exec(QStringLiteral("insert into Catalog (Id, ParentD, Name, EdIzm, Price, Tip) values (90, ?, ?, ?, 5, 4)"),
-                      {c.walls, QStringLiteral("Шурупы"), QStringLiteral("шт")});
+        c.t.db().exec(QStringLiteral("insert into Catalog (Id, ParentD, Name, EdIzm, Price, Tip) values (90, ?, ?, ?, ?, 4)"),
+                      {c.walls, QStringLiteral("Шурупы"), QStringLiteral("шт"), SqlValue::money(Money::fromInt(5))});
         press(c.window->list(), Qt::Key_F5);
         QVERIFY(c.window->searchMode());
         QCOMPARE(c.window->searchText(), QStringLiteral("ш"));
@@ -347,7 +349,7 @@ private slots:
         qint64 kol = 0;
         QString unit;
         QString name;
-        QCOMPARE(ShowEditWork(db, 0, 400, 300, price, kol, unit, name, true), 1);
+        QCOMPARE(ShowEditWork(nullptr, db, 0, 400, 300, price, kol, unit, name, true), 1);
         QCOMPARE(name, QStringLiteral("Шпаклевка"));
         QCOMPARE(price, m("180").units());
 
@@ -379,7 +381,7 @@ private slots:
         Catalog c;
         Database &db = c.context->db();
         const int smeta = c.t.addEstimate(QDate(2009, 3, 5), 1);
-        EstimateCommands::createRoot(db, smeta);
+        NewEstimate::insertRoot(db, smeta);
         TfEditSmeta::Options options;
         options.smetaId = smeta;
         TfEditSmeta editor(*c.context, options);

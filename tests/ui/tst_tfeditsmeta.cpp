@@ -1,5 +1,6 @@
 #include "common/moneyedit.h"
 #include "estimate/estimatecommands.h"
+#include "estimate/newestimate.h"
 #include "estimate/estimatemodel.h"
 #include "estimate/tfeditsmeta.h"
 #include "journal/journalmodel.h"
@@ -96,7 +97,7 @@ struct Editor
     {
         smetaId = t.addEstimate(QDate(2009, 3, 5), 12, customer);
         context = t.context();
-        EstimateCommands::createRoot(context->db(), smetaId);
+        NewEstimate::insertRoot(context->db(), smetaId);
         open({});
     }
     void open(TfEditSmeta::Options options)
@@ -148,8 +149,9 @@ private slots:
 
         whenShown(QStringLiteral("TfTempDialog"), [](QWidget *host) {
             QCOMPARE(host->windowTitle(), QStringLiteral("Скидка"));
-            auto *box = host->findChild<QDoubleSpinBox *>(QStringLiteral("edPercent"));
-            box->setValue(10);
+            auto *box = child<MoneyEdit>(host, "edPercent");
+            box->clear();
+            typeText(box, QStringLiteral("10"));
             QTest::keyClick(box, Qt::Key_Return);  // Enter closes the host
         });
         act(w, "bSkidka")->trigger();
@@ -490,7 +492,7 @@ private slots:
         auto context = t.context();
         {
             EstimateModel model;
-            EstimateCommands::createRoot(context->db(), source);
+            NewEstimate::insertRoot(context->db(), source);
             EstimateCommands commands(context->db(), source, model);
             commands.reload();
             const int section = commands.addSection(1, QStringLiteral("Стены"), LineKind::Works);

@@ -6,6 +6,7 @@
 #include "settings/inifile.h"
 #include "settings/programfolders.h"
 #include "settings/settingkeys.h"
+#include "storage/values.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -39,7 +40,7 @@ struct Journal4
         b = t.addEstimate(QDate(2009, 3, 5), 2, QStringLiteral("Сидоров"));
         c = t.addEstimate(QDate(2009, 3, 10), 1, QStringLiteral("Иванов"));
         d = t.addEstimate(QDate(2009, 3, 10), 2, QStringLiteral("Петров"));
-        t.db().exec(QStringLiteral("update BSmeta set Skidka = 10 where Id = ?"), {b});
+        t.db().exec(QStringLiteral("update BSmeta set Skidka = ? where Id = ?"), {SqlValue::money(Money::fromInt(10)), b});
         t.setRootTotal(a, QStringLiteral("100"));
         t.setRootTotal(b, QStringLiteral("1000"));
         t.setRootTotal(c, QStringLiteral("50.5"));
@@ -168,9 +169,12 @@ private slots:
         Journal4 j;
         j.t.db().exec(QStringLiteral("insert into Presets (Id, Name) values (7, ?)"), {QStringLiteral("Ванная")});
         const QString line = QStringLiteral("insert into BPresets (IdSmeta, Id, ParentD, Name, EdIzm, Kol, Price, Tip, "
-                                            "Koef, KoefOut, IdOrder) values (7, ?, ?, ?, ?, ?, ?, ?, 1, 1, ?)");
-        j.t.db().exec(line, {1, 0, QStringLiteral("Смета"), QVariant(), QVariant(), 1000, 1, 1});
-        j.t.db().exec(line, {2, 1, QStringLiteral("Укладка плитки"), QStringLiteral("м2"), 4, 250, 4, 1});
+                                            "Koef, KoefOut, IdOrder) values (7, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        const QVariant one = SqlValue::money(Money::fromInt(1));
+        j.t.db().exec(line, {1, 0, QStringLiteral("Смета"), QVariant(), QVariant(), SqlValue::money(Money::fromInt(1000)),
+                             1, one, one, 1});
+        j.t.db().exec(line, {2, 1, QStringLiteral("Укладка плитки"), QStringLiteral("м2"), SqlValue::money(Money::fromInt(4)),
+                             SqlValue::money(Money::fromInt(250)), 4, one, one, 2});
         auto context = j.t.context();
         TfMain w(*context);
         w.show();

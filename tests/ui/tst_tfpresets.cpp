@@ -1,6 +1,7 @@
 #include "common/placement.h"
 #include "estimate/presets.h"
 #include "estimate/tfpresets.h"
+#include "storage/values.h"
 #include "testsupport.h"
 
 #include <QAbstractItemModelTester>
@@ -19,10 +20,11 @@ void addPreset(TestDatabase &t, int id, const QString &name)
 {
     t.db().exec(QStringLiteral("insert into Presets (Id, Name) values (?, ?)"), {id, name});
     t.db().exec(QStringLiteral("insert into BPresets (IdSmeta, Id, ParentD, Name, Price, Tip, Koef, KoefOut, IdOrder) "
-                               "values (?, 1, 0, ?, 0, 1, 1, 1, 1)"),
-                {id, QStringLiteral("Смета")});
-    t.db().exec(QStringLiteral("insert into KPresets (Id, IdSmeta, IdRec, Name, Koef) values (1, ?, 1, ?, 2)"),
-                {id, QStringLiteral("Зима")});
+                               "values (?, 1, 0, ?, ?, 1, ?, ?, 1)"),
+                {id, QStringLiteral("Смета"), SqlValue::money(Money()), SqlValue::money(Money::fromInt(1)),
+                 SqlValue::money(Money::fromInt(1))});
+    t.db().exec(QStringLiteral("insert into KPresets (Id, IdSmeta, IdRec, Name, Koef) values (1, ?, 1, ?, ?)"),
+                {id, QStringLiteral("Зима"), SqlValue::money(Money::fromInt(2))});
 }
 
 // Three templates, shown as Баня, Дом, Кухня.
@@ -123,7 +125,7 @@ private slots:
                 w->close();
         });
         int presetId = -1;
-        QCOMPARE(ShowPresets(t.db(), 500, 400, presetId), result);
+        QCOMPARE(ShowPresets(nullptr, t.db(), 500, 400, presetId), result);
         QCOMPARE(presetId, 3);
         QVERIFY((centre - QPoint(500, 400)).manhattanLength() <= 6);
     }
@@ -236,7 +238,7 @@ private slots:
         TestDatabase t;
         ScriptedMessages messages;
         const int smetaId = addEstimate(t, false);
-        QCOMPARE(SavePresetFromEstimate(t.db(), smetaId, 500, 400), 0);
+        QCOMPARE(SavePresetFromEstimate(nullptr, t.db(), smetaId, 500, 400), 0);
         QCOMPARE(messages.shown.size(), 1);
         const Message &shown = messages.shown.first();
         QCOMPARE(shown.kind, 3);
@@ -268,7 +270,7 @@ private slots:
             typeText(box, name);
             QTest::keyClick(w, confirmed ? Qt::Key_F10 : Qt::Key_Escape);
         });
-        QCOMPARE(SavePresetFromEstimate(t.db(), smetaId, 500, 400), confirmed ? 1 : 0);
+        QCOMPARE(SavePresetFromEstimate(nullptr, t.db(), smetaId, 500, 400), confirmed ? 1 : 0);
         QVERIFY(messages.shown.isEmpty());
         QVERIFY((dialogCentre - QPoint(500, 400)).manhattanLength() <= 6);
         if (confirmed) {

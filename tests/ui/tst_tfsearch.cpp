@@ -143,7 +143,7 @@ private slots:
         });
         qint64 koef = -1;
         QString text;
-        QCOMPARE(ShowSearch(t.db(), PickList::Coefficients, 400, 300, koef, text), 1);
+        QCOMPARE(ShowSearch(nullptr, t.db(), PickList::Coefficients, 400, 300, koef, text), 1);
         QCOMPARE(text, QStringLiteral("Зима"));
         QCOMPARE(koef, qint64(12500));
 
@@ -153,7 +153,7 @@ private slots:
             QTest::keyClick(w->findChild<QTableView *>(QStringLiteral("grList")), Qt::Key_Escape);
         });
         koef = 77;
-        QCOMPARE(ShowSearch(t.db(), PickList::Customers, 400, 300, koef, text), 2);
+        QCOMPARE(ShowSearch(nullptr, t.db(), PickList::Customers, 400, 300, koef, text), 2);
         QCOMPARE(text, QStringLiteral("Иванов"));
         QCOMPARE(koef, qint64(0));
     }
@@ -164,7 +164,7 @@ private slots:
         ScriptedMessages messages;
         qint64 koef = 55;
         QString text = QStringLiteral("прежнее");
-        QCOMPARE(ShowSearch(t.db(), PickList::LineNames, 400, 300, koef, text), 0);
+        QCOMPARE(ShowSearch(nullptr, t.db(), PickList::LineNames, 400, 300, koef, text), 0);
         QCOMPARE(messages.shown.size(), 1);
         QCOMPARE(messages.shown.first().kind, 3);
         QCOMPARE(messages.shown.first().text, QStringLiteral("Значения отсутствуют."));

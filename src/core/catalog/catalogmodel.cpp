@@ -1,6 +1,7 @@
 #include "catalogmodel.h"
 
 #include "format/collation.h"
+#include "model/alignment.h"
 
 #include <QSet>
 
@@ -61,7 +62,9 @@ QVariant CatalogModel::data(const QModelIndex &index, int role) const
 
 QVariant CatalogModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal)
         return {};
-    return CatalogColumns::caption(section);
+    if (role == Qt::TextAlignmentRole)
+        return captionAlignment(section == CatalogColumns::Price);
+    return role == Qt::DisplayRole ? QVariant(CatalogColumns::caption(section)) : QVariant();
 }

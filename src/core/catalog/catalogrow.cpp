@@ -3,6 +3,8 @@
 #include "format/formats.h"
 #include "storage/values.h"
 
+#include "model/alignment.h"
+
 #include <QFont>
 #include <QSqlQuery>
 
@@ -42,7 +44,7 @@ QVariant data(const CatalogRow &row, int column, int role)
         return {};
     case Qt::TextAlignmentRole:
         if (column == Price)
-            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+            return numberAlignment();
         return {};
     case IdRole:
         return row.id;

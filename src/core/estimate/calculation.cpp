@@ -4,11 +4,14 @@
 
 namespace Calculation {
 
-Money afterDiscount(Money total, const std::optional<Money> &discountPercent)
+EstimateTotal estimateTotal(Money rootPrice, Money rootKoef, const std::optional<Money> &discountPercent)
 {
-    // S − D × S / 100 = S × (100 − D) / 100, taken exactly and rounded once.
+    // S in units²; S − D × S / 100 = S × (100 − D) / 100.
+    const Wide product = Wide(rootPrice.units()) * rootKoef.units();
     const Wide hundred = Wide(100) * Money::Scale;
-    return roundHalfEven(Wide(total.units()) * (hundred - discountPercent.value_or(Money()).units()), hundred);
+    const Wide remaining = hundred - discountPercent.value_or(Money()).units();
+    return {roundHalfEven(product, Money::Scale),
+            roundHalfEven(checkedProduct(product, remaining), checkedProduct(hundred, Money::Scale))};
 }
 
 QStringList currencyNames()
@@ -47,9 +50,8 @@ QString vatCaption(const std::optional<Money> &nds)
 
 QString currencyCaption(const std::optional<int> &valuta)
 {
-    if (!valuta || *valuta < 1 || *valuta > 6)
-        return QStringLiteral("Валюта..");
-    return QStringLiteral("Валюта: ") + currencyNames().at(*valuta - 1);
+    const bool known = valuta && *valuta >= 1 && *valuta <= 6;
+    return QStringLiteral("Валюта: ") + (known ? currencyNames().at(*valuta - 1) : QString());
 }
 
 } // namespace Calculation

@@ -10,8 +10,15 @@
 // The estimate total after discount and the texts that show it.
 namespace Calculation {
 
-// round4(S − D × S / 100), taken exactly.
-Money afterDiscount(Money total, const std::optional<Money> &discountPercent);
+// An estimate's total, from its root line. Before the discount S = Price × Koef; after it
+// S − D × S / 100. Both are taken from the exact product and rounded to four places once, so the
+// editor, the journal, the searches and every printout show the same kopeck.
+struct EstimateTotal
+{
+    Money beforeDiscount;
+    Money afterDiscount;
+};
+EstimateTotal estimateTotal(Money rootPrice, Money rootKoef, const std::optional<Money> &discountPercent);
 
 // The currencies of an estimate, 1 to 6, in their fixed order: "Рубль" ... "Тенге".
 QStringList currencyNames();
@@ -24,7 +31,7 @@ QString totalText(Money total, const std::optional<int> &valuta);
 QString discountCaption(const std::optional<Money> &skidka);
 // " В том числе НДС.." or " В том числе НДС: 20%".
 QString vatCaption(const std::optional<Money> &nds);
-// "Валюта.." or "Валюта: Рубль".
+// "Валюта: Рубль"; "Валюта: " for a header without a known currency.
 QString currencyCaption(const std::optional<int> &valuta);
 
 } // namespace Calculation

@@ -6,7 +6,7 @@
 
 Money round4Product(Money a, Money b, Money c)
 {
-    return roundHalfEven(Wide(a.units()) * b.units() * c.units(), Wide(Money::Scale) * Money::Scale);
+    return roundHalfEven(checkedProduct(Wide(a.units()) * b.units(), c.units()), Wide(Money::Scale) * Money::Scale);
 }
 
 Money ContentLine::contribution() const

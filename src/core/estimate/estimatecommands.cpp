@@ -38,19 +38,6 @@ EstimateCommands::EstimateCommands(Database &db, int smetaId, EstimateModel &mod
 
 // ---- opening ---------------------------------------------------------------------------------
 
-void EstimateCommands::createRoot(Database &db, int smetaId)
-{
-    Transaction transaction(db);
-    const bool hasRoot =
-        db.scalar(QStringLiteral("select count(*) from BContent where IdSmeta = ? and Id = 1"), {smetaId}).toInt() > 0;
-    if (!hasRoot) {
-        db.exec(QStringLiteral("insert into BContent (IdSmeta, Id, ParentD, Name, Price, Tip, Koef, KoefOut, IdOrder) "
-                               "values (?, 1, 0, ?, 0, 1, 1, 1, 1)"),
-                {smetaId, QStringLiteral("Смета")});
-    }
-    transaction.commit();
-}
-
 void EstimateCommands::copyContent(Database &db, int sourceSmetaId, int smetaId)
 {
     Transaction transaction(db);
@@ -81,32 +68,37 @@ void EstimateCommands::reload()
 
 // ---- totals and header -----------------------------------------------------------------------
 
-Money EstimateCommands::totalBeforeDiscount() const
+Calculation::EstimateTotal EstimateCommands::total() const
 {
     const ContentLine *root = m_model.item(1);
-    return root ? root->koef * root->price.value_or(Money()) : Money();
+    if (!root)
+        return {};
+    return Calculation::estimateTotal(root->price.value_or(Money()), root->koef, m_header.skidka);
 }
 
-Money EstimateCommands::totalAfterDiscount() const
+void EstimateCommands::updateHeaderField(const QString &update, const QVariant &value)
 {
-    return Calculation::afterDiscount(totalBeforeDiscount(), m_header.skidka);
+    Transaction transaction(m_db);
+    if (m_db.exec(update, {value, m_smetaId}).numRowsAffected() != 1)
+        throw StoreError(EstimateHeaders::deletedElsewhereMessage());
+    transaction.commit();
 }
 
 void EstimateCommands::setDiscount(const std::optional<Money> &percent)
 {
-    m_db.exec(QStringLiteral("update BSmeta set Skidka = ? where Id = ?"), {SqlValue::money(percent), m_smetaId});
+    updateHeaderField(QStringLiteral("update BSmeta set Skidka = ? where Id = ?"), SqlValue::money(percent));
     m_header.skidka = percent;
 }
 
 void EstimateCommands::setVat(const std::optional<Money> &percent)
 {
-    m_db.exec(QStringLiteral("update BSmeta set NDS = ? where Id = ?"), {SqlValue::money(percent), m_smetaId});
+    updateHeaderField(QStringLiteral("update BSmeta set NDS = ? where Id = ?"), SqlValue::money(percent));
     m_header.nds = percent;
 }
 
 void EstimateCommands::setValuta(int valuta)
 {
-    m_db.exec(QStringLiteral("update BSmeta set Valuta = ? where Id = ?"), {valuta, m_smetaId});
+    updateHeaderField(QStringLiteral("update BSmeta set Valuta = ? where Id = ?"), valuta);
     m_header.valuta = valuta;
 }
 
@@ -234,8 +226,16 @@ void EstimateCommands::editWork(int id, const WorkValues &values)
 
 void EstimateCommands::setPrice(int id, Money price)
 {
-    const ContentLine &work = lineOf(id);
-    editWork(id, WorkValues{work.name, work.edIzm, work.kol.value_or(Money()), price});
+    Transaction transaction(m_db);
+    const ContentLine before = stored(id);
+    ContentLine work = before;
+    work.price = price;
+    m_db.exec(QStringLiteral("update BContent set Price = ? where (IdSmeta = ?) and (Id = ?)"),
+              {SqlValue::money(work.price), m_smetaId, id});
+    const QList<ContentLine> ancestors = passUp(work.parentD, work.contribution(), before.contribution());
+    transaction.commit();
+    m_model.updateItem(work);
+    m_model.updateItems(ancestors);
 }
 
 int EstimateCommands::deleteLine(int id)
@@ -446,12 +446,4 @@ void EstimateCommands::writeKoefOut(const ContentLine &changed, const QList<Cont
     writeChildrenOf(changed);
     for (const ContentLine &line : below)
         writeChildrenOf(line);
-}
-
-const ContentLine &EstimateCommands::lineOf(int id) const
-{
-    const ContentLine *line = m_model.item(id);
-    if (!line)
-        throw StoreError(QStringLiteral("Строка %1 не найдена в смете.").arg(id));
-    return *line;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calculation.h"
 #include "coefficients.h"
 #include "contentline.h"
 #include "journal/estimateheader.h"
@@ -49,9 +50,7 @@ class EstimateCommands
 public:
     EstimateCommands(Database &db, int smetaId, EstimateModel &model);
 
-    // Opening a session. A new estimate gets its root line; a copy takes over the lines and
-    // coefficients of another estimate with their keys and order.
-    static void createRoot(Database &db, int smetaId);
+    // A copy takes over the lines and coefficients of another estimate with their keys and order.
     static void copyContent(Database &db, int sourceSmetaId, int smetaId);
 
     // Reads the header and every line of the estimate into the model.
@@ -64,9 +63,10 @@ public:
     const EstimateModel &model() const { return m_model; }
     const EstimateHeader &header() const { return m_header; }
 
-    // The root's Price × Koef, and that after the discount.
-    Money totalBeforeDiscount() const;
-    Money totalAfterDiscount() const;
+    // The root's Price × Koef, before and after the discount.
+    Calculation::EstimateTotal total() const;
+    Money totalBeforeDiscount() const { return total().beforeDiscount; }
+    Money totalAfterDiscount() const { return total().afterDiscount; }
 
     void setDiscount(const std::optional<Money> &percent);
     void setVat(const std::optional<Money> &percent);
@@ -95,7 +95,7 @@ public:
     bool moveUp(int id);
     bool moveDown(int id);
 
-    // "Взять цену из каталога": a work's new unit price.
+    // "Взять цену из каталога": a work's new unit price; nothing else of the line changes.
     void setPrice(int id, Money price);
 
     QList<KoefRow> coefficients(int lineId);
@@ -107,7 +107,8 @@ public:
     bool removeCoefficient(int lineId, int koefId);
 
 private:
-    const ContentLine &lineOf(int id) const;
+    // One field of the header; refused when another workstation has deleted the estimate.
+    void updateHeaderField(const QString &update, const QVariant &value);
     // A line as the database holds it now: commands read what they change inside their
     // transaction, so a change made on another workstation is not overwritten.
     ContentLine stored(int id);

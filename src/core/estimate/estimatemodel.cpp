@@ -1,5 +1,7 @@
 #include "estimatemodel.h"
 
+#include "model/alignment.h"
+
 #include <QFont>
 
 EstimateModel::EstimateModel(QObject *parent) : ContentTree(parent)
@@ -36,7 +38,7 @@ QVariant EstimateModel::data(const QModelIndex &index, int role) const
         return {};
     case Qt::TextAlignmentRole:
         if (LineColumns::isNumber(index.column()))
-            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+            return numberAlignment();
         return {};
     case IdRole:
         return line.id;
@@ -49,7 +51,9 @@ QVariant EstimateModel::data(const QModelIndex &index, int role) const
 
 QVariant EstimateModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal)
         return {};
-    return LineColumns::caption(section);
+    if (role == Qt::TextAlignmentRole)
+        return captionAlignment(LineColumns::isNumber(section));
+    return role == Qt::DisplayRole ? QVariant(LineColumns::caption(section)) : QVariant();
 }

@@ -1,6 +1,7 @@
 #include "koeflistmodel.h"
 
 #include "format/formats.h"
+#include "model/alignment.h"
 
 KoefListModel::KoefListModel(QObject *parent) : QAbstractTableModel(parent)
 {
@@ -40,13 +41,17 @@ QVariant KoefListModel::data(const QModelIndex &index, int role) const
     if (role == Qt::DisplayRole)
         return index.column() == 0 ? row.name : Formats::CoefficientList(row.koef);
     if (role == Qt::TextAlignmentRole && index.column() == 1)
-        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return numberAlignment();
     return {};
 }
 
 QVariant KoefListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::TextAlignmentRole)
+        return captionAlignment(section == 1);
+    if (role != Qt::DisplayRole)
         return {};
     return section == 0 ? QStringLiteral("Название") : QStringLiteral("Значение");
 }

@@ -39,7 +39,8 @@ inline const NumberFormat Amount{u"#0.00"};       // sums and prices in lists
 inline const NumberFormat Quantity{u"#0.####"};   // quantities of estimate lines
 inline const NumberFormat Coefficient{u"#.##"};   // coefficients in lists
 inline const NumberFormat Percent{u"#0%"};        // discount in the journal
-inline const NumberFormat Whole{u"#0"};           // discount and VAT rates
+inline const NumberFormat Whole{u"#0"};           // discount and VAT rates in lists
+inline const NumberFormat Rate{u"#0.####"};       // discount and VAT rates in their boxes, shortest form
 inline const NumberFormat QuantityEntry{u"#0.###"};    // quantity in the line dialog
 inline const NumberFormat CoefficientEntry{u"#.###"};  // value in the coefficient dialog
 inline const NumberFormat CoefficientList{u"#0.##"};   // values in the coefficient list

@@ -2,6 +2,7 @@
 
 #include "storage/database.h"
 #include "storage/keys.h"
+#include "storage/storeerror.h"
 #include "storage/values.h"
 
 namespace {
@@ -16,18 +17,26 @@ QString columns()
                           "Valuta, ValutaCourse, NDS");
 }
 
-EstimateHeader fromQuery(const QSqlQuery &query, int first)
+EstimateHeader textsOf(const QSqlQuery &query, int first)
 {
     using namespace SqlValue;
     EstimateHeader h;
     h.id = query.value(first).toInt();
-    h.nn = toInteger(query.value(first + 1));
+    h.nn = query.value(first + 1).isNull() ? std::nullopt : std::optional<int>(query.value(first + 1).toInt());
     h.dateD = toDate(query.value(first + 2));
     h.objectD = toText(query.value(first + 3));
     h.tipWork = toText(query.value(first + 4));
     h.contractor = toText(query.value(first + 5));
     h.customer = toText(query.value(first + 6));
     h.brigade = toText(query.value(first + 7));
+    return h;
+}
+
+EstimateHeader fromQuery(const QSqlQuery &query, int first)
+{
+    using namespace SqlValue;
+    EstimateHeader h = textsOf(query, first);
+    h.nn = toInteger(query.value(first + 1));
     h.skidka = toMoney(query.value(first + 8));
     h.premia = toMoney(query.value(first + 9));
     h.rashod = toMoney(query.value(first + 10));
@@ -56,19 +65,44 @@ EstimateHeader proposeNew(Database &db, const QDate &today, int valutaDefault)
     return h;
 }
 
-int save(Database &db, EstimateHeader h)
+namespace {
+
+QVariantList valuesOf(const EstimateHeader &h)
 {
     using namespace SqlValue;
+    return {integer(h.nn), date(h.dateD), text(h.objectD, TextWidth), text(h.tipWork, TextWidth),
+            text(h.contractor, TextWidth), text(h.customer, TextWidth), text(h.brigade, TextWidth), money(h.skidka),
+            money(h.premia), money(h.rashod), integer(h.valuta), money(h.valutaCourse), money(h.nds)};
+}
+
+} // namespace
+
+QString deletedElsewhereMessage()
+{
+    return QStringLiteral("Смета не найдена: возможно, ее удалили на другом компьютере. Обновите список смет (F5).");
+}
+
+void update(Database &db, const EstimateHeader &h)
+{
     Transaction transaction(db);
-    if (h.id == 0)
-        h.id = Keys::nextEstimateId(db);
-    db.exec(QStringLiteral("delete from BSmeta where Id = ?"), {h.id});
-    db.exec(QStringLiteral("insert into BSmeta (%1) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(columns()),
-            {h.id, integer(h.nn), date(h.dateD), text(h.objectD, TextWidth), text(h.tipWork, TextWidth),
-             text(h.contractor, TextWidth), text(h.customer, TextWidth), text(h.brigade, TextWidth), money(h.skidka),
-             money(h.premia), money(h.rashod), integer(h.valuta), money(h.valutaCourse), money(h.nds)});
+    QVariantList values = valuesOf(h);
+    values.append(h.id);
+    const QSqlQuery query = db.exec(
+        QStringLiteral("update BSmeta set Nn = ?, DateD = ?, ObjectD = ?, TipWork = ?, Contractor = ?, Customer = ?, "
+                       "Brigade = ?, Skidka = ?, Premia = ?, Rashod = ?, Valuta = ?, ValutaCourse = ?, NDS = ? "
+                       "where Id = ?"),
+        values);
+    if (query.numRowsAffected() != 1)
+        throw StoreError(deletedElsewhereMessage());
     transaction.commit();
-    return h.id;
+}
+
+void insert(Database &db, const EstimateHeader &h)
+{
+    QVariantList values{h.id};
+    values.append(valuesOf(h));
+    db.exec(QStringLiteral("insert into BSmeta (%1) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(columns()),
+            values);
 }
 
 } // namespace EstimateHeaders

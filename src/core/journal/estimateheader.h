@@ -39,14 +39,24 @@ QString columns();
 // Reads a header from a query that selected columns() first, from column `first` on.
 EstimateHeader fromQuery(const QSqlQuery &query, int first = 0);
 
+// Only the key, the number, the date and the texts of such a row: what can be shown of a row whose
+// amounts cannot be read.
+EstimateHeader textsOf(const QSqlQuery &query, int first = 0);
+
 std::optional<EstimateHeader> load(Database &db, int id);
 
 // The proposals for a new estimate: today's date, the next number (numbers run on across days),
 // the contractor of the latest estimate and the default currency.
 EstimateHeader proposeNew(Database &db, const QDate &today, int valutaDefault);
 
-// Writes the header as a whole row, replacing the stored one, in one transaction. A header
-// without a key gets the next free one. Returns the key.
-int save(Database &db, EstimateHeader header);
+// Writes the header of an existing estimate as a whole row, in one transaction. When another
+// workstation has deleted the estimate meanwhile, throws StoreError and writes nothing.
+void update(Database &db, const EstimateHeader &header);
+
+// Inserts the header of a new estimate with its key (see NewEstimate::create).
+void insert(Database &db, const EstimateHeader &header);
+
+// The message of an estimate deleted on another workstation.
+QString deletedElsewhereMessage();
 
 } // namespace EstimateHeaders

@@ -2,6 +2,7 @@
 
 #include "estimate/calculation.h"
 #include "storage/database.h"
+#include "storage/storeerror.h"
 #include "storage/values.h"
 
 #include <QHash>
@@ -19,20 +20,21 @@ QHash<int, Money> sumsById(Database &db, const QString &sql)
     return sums;
 }
 
-// The total before discount of every estimate: its root line's Price × Koef, multiplied as
-// amounts so that it is the same kopeck the editor shows.
-QHash<int, Money> estimateTotals(Database &db)
+// The root line of an estimate as stored; read as amounts only when its row is built, so that one
+// damaged value spoils one row, not the journal.
+struct RootLine
 {
-    QHash<int, Money> totals;
+    QVariant price;
+    QVariant koef;
+};
+
+QHash<int, RootLine> rootLines(Database &db)
+{
+    QHash<int, RootLine> roots;
     QSqlQuery query = db.exec(QStringLiteral("select IdSmeta, Price, Koef from BContent where Tip = 1"));
-    while (query.next()) {
-        const std::optional<Money> price = SqlValue::toMoney(query.value(1));
-        if (!price)
-            continue;
-        const Money koef = SqlValue::toMoney(query.value(2)).value_or(Money::fromInt(1));
-        totals[query.value(0).toInt()] += koef * *price;
-    }
-    return totals;
+    while (query.next())
+        roots.insert(query.value(0).toInt(), {query.value(1), query.value(2)});
+    return roots;
 }
 
 std::optional<Money> lookup(const QHash<int, Money> &sums, int id)
@@ -41,39 +43,60 @@ std::optional<Money> lookup(const QHash<int, Money> &sums, int id)
     return it == sums.cend() ? std::nullopt : std::optional<Money>(*it);
 }
 
+// The header and the totals of one estimate. A value that cannot be read leaves the amounts empty
+// and says why.
+JournalRow rowOf(const QSqlQuery &query, const QHash<int, RootLine> &roots)
+{
+    JournalRow row;
+    try {
+        row.header = EstimateHeaders::fromQuery(query);
+        const auto root = roots.constFind(row.header.id);
+        if (root == roots.cend())
+            return row;
+        const std::optional<Money> price = SqlValue::toMoney(root->price);
+        if (!price)
+            return row;
+        const Money koef = SqlValue::toMoney(root->koef).value_or(Money::fromInt(1));
+        const Calculation::EstimateTotal total = Calculation::estimateTotal(*price, koef, row.header.skidka);
+        row.summa = total.beforeDiscount;
+        row.sumSmeta = total.afterDiscount;
+    } catch (const StoreError &error) {
+        row.problem = error.message();
+    } catch (const MoneyError &error) {
+        row.problem = error.message();
+    }
+    if (!row.problem.isEmpty()) {
+        row.header = EstimateHeaders::textsOf(query);
+        row.summa.reset();
+        row.sumSmeta = Money();
+    }
+    return row;
+}
+
 } // namespace
 
 namespace Journal {
 
-Money totalAfterDiscount(const std::optional<Money> &summa, const std::optional<Money> &skidka)
-{
-    return summa ? Calculation::afterDiscount(*summa, skidka) : Money();
-}
-
 QList<JournalRow> load(Database &db)
 {
-    const QHash<int, Money> totals = estimateTotals(db);
+    const QHash<int, RootLine> roots = rootLines(db);
     const QHash<int, Money> payments =
         sumsById(db, QStringLiteral("select KodDoc, sum(Summa) as Summa from Oplata group by KodDoc"));
     const QHash<int, Money> expenses =
         sumsById(db, QStringLiteral("select KodDoc, sum(Summa) as Summa from Rashod group by KodDoc"));
 
     QList<JournalRow> rows;
-    rows.reserve(totals.size());  // every estimate has its root line
+    rows.reserve(roots.size());  // every estimate has its root line
     QSqlQuery query =
         db.exec(QStringLiteral("select %1 from BSmeta order by DateD, Nn").arg(EstimateHeaders::columns()));
     while (query.next()) {
-        JournalRow row;
-        row.header = EstimateHeaders::fromQuery(query);
-        row.summa = lookup(totals, row.header.id);
-        row.sumSmeta = totalAfterDiscount(row.summa, row.header.skidka);
+        JournalRow row = rowOf(query, roots);
         row.oplata = lookup(payments, row.header.id);
         row.rashod = lookup(expenses, row.header.id);
         rows.append(std::move(row));
     }
     return rows;
 }
-
 void deleteEstimate(Database &db, int id)
 {
     Transaction transaction(db);

@@ -14,16 +14,15 @@ struct JournalRow
     Money sumSmeta;               // total after discount, "По смете"
     std::optional<Money> oplata;  // sum of the payments; none without payments
     std::optional<Money> rashod;  // sum of the expenses; none without expenses
+    // Why the estimate's amounts cannot be read (a damaged row, a total beyond the range of
+    // amounts); empty when they can. The row is listed all the same.
+    QString problem;
 };
 
 namespace Journal {
 
 // Every estimate in ascending order of date and number, with its three looked-up totals.
 QList<JournalRow> load(Database &db);
-
-// Summa − Skidka × Summa / 100 to four places, exactly as the estimate editor shows it; 0 without
-// a total.
-Money totalAfterDiscount(const std::optional<Money> &summa, const std::optional<Money> &skidka);
 
 // Deletes an estimate with its coefficients, content, payments and expenses, in one transaction.
 void deleteEstimate(Database &db, int id);

@@ -1,6 +1,7 @@
 #include "journalmodel.h"
 
 #include "format/formats.h"
+#include "model/alignment.h"
 
 namespace {
 
@@ -44,6 +45,11 @@ int JournalModel::rowCount(const QModelIndex &parent) const
 int JournalModel::columnCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : ColumnCount;
+}
+
+bool JournalModel::isNumber(int column)
+{
+    return column == ColNn || column == ColSumSmeta || column == ColRashod || column == ColOplata || column == ColSkidka;
 }
 
 QString JournalModel::caption(int column)
@@ -90,10 +96,16 @@ QString JournalModel::displayText(int row, int column) const
     case ColContractor: return h.contractor;
     case ColSkidka: return h.skidka ? Formats::Percent(*h.skidka) : QString();
     case ColSumSmeta:
+        return m_rows.at(row).problem.isEmpty() ? amountText(amount(row, column)) : unreadableText();
     case ColRashod:
     case ColOplata: return amountText(amount(row, column));
     default: return QString();
     }
+}
+
+QString JournalModel::unreadableText()
+{
+    return QStringLiteral("не читается");
 }
 
 QVariant JournalModel::data(const QModelIndex &index, int role) const
@@ -104,10 +116,10 @@ QVariant JournalModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return displayText(index.row(), column);
+    case Qt::ToolTipRole:
+        return column == ColSumSmeta ? m_rows.at(index.row()).problem : QString();
     case Qt::TextAlignmentRole:
-        if (column == ColNn || column == ColSumSmeta || column == ColRashod || column == ColOplata || column == ColSkidka)
-            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+        return captionAlignment(isNumber(column));
     case SortRole: {
         const EstimateHeader &h = m_rows.at(index.row()).header;
         switch (column) {
@@ -130,6 +142,8 @@ QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int 
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
         return caption(section);
+    if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole)
+        return captionAlignment(isNumber(section));
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

@@ -1,7 +1,5 @@
 #include "money.h"
 
-#include <QVariant>
-
 #include <cmath>
 #include <limits>
 
@@ -9,7 +7,7 @@ namespace {
 
 QString tooLarge()
 {
-    return QStringLiteral("Сумма слишком велика: результат не помещается в денежное поле.");
+    return moneyTooLargeMessage();
 }
 
 std::int64_t checkedUnits(Wide units)
@@ -20,6 +18,19 @@ std::int64_t checkedUnits(Wide units)
 }
 
 } // namespace
+
+QString moneyTooLargeMessage()
+{
+    return QStringLiteral("Сумма слишком велика: результат не помещается в денежное поле.");
+}
+
+Wide checkedProduct(Wide a, Wide b)
+{
+    Wide product = 0;
+    if (__builtin_mul_overflow(a, b, &product))
+        throw MoneyError(tooLarge());
+    return product;
+}
 
 Money roundHalfEven(Wide numerator, Wide denominator)
 {
@@ -50,6 +61,15 @@ Money Money::fromDouble(double value)
 
 std::optional<Money> Money::parse(QStringView text)
 {
+    try {
+        return parseChecked(text);
+    } catch (const MoneyError &) {
+        return std::nullopt;
+    }
+}
+
+std::optional<Money> Money::parseChecked(QStringView text)
+{
     bool negative = false;
     bool seenDigit = false;
     bool seenSeparator = false;
@@ -67,7 +87,7 @@ std::optional<Money> Money::parse(QStringView text)
         const QChar c = text[i];
         if (c >= u'0' && c <= u'9') {
             if (digits > (Wide(1) << 100))
-                return std::nullopt;
+                throw MoneyError(tooLarge());
             digits = digits * 10 + (c.unicode() - u'0');
             seenDigit = true;
             if (seenSeparator)
@@ -85,31 +105,8 @@ std::optional<Money> Money::parse(QStringView text)
     Wide scale = 1;
     for (int d = 0; d < decimals; ++d)
         scale *= 10;
-    try {
-        const Money value = roundHalfEven(digits * Scale, scale);
-        return negative ? -value : value;
-    } catch (const MoneyError &) {
-        return std::nullopt;
-    }
-}
-
-std::optional<Money> Money::fromVariant(const QVariant &value)
-{
-    if (value.isNull() || !value.isValid())
-        return std::nullopt;
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-        return Money::fromInt(value.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return Money::fromDouble(value.toDouble());
-    default:
-        return Money::parse(value.toString());
-    }
+    const Money value = roundHalfEven(checkedProduct(digits, Scale), scale);
+    return negative ? -value : value;
 }
 
 QString Money::toString() const
@@ -144,6 +141,7 @@ Money Money::operator-() const
 
 Money Money::operator*(Money other) const
 {
+    // Two 64-bit factors always fit into 128 bits; the rounded result is checked.
     return roundHalfEven(Wide(m_units) * other.m_units, Scale);
 }
 

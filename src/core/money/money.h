@@ -8,8 +8,6 @@
 #include <optional>
 #include <stdexcept>
 
-class QVariant;
-
 // 128-bit intermediate of products and quotients (a compiler extension of g++ and clang).
 __extension__ typedef __int128 Wide;
 
@@ -41,11 +39,10 @@ public:
     static Money fromDouble(double value);
     // Text typed by a user or read from a file: optional sign, digits, "," or "." as the
     // decimal separator, spaces between digit groups. More than four decimals are rounded
-    // half to even. Empty or malformed text gives nothing.
+    // half to even. Empty or malformed text, or an amount beyond the range, gives nothing.
     static std::optional<Money> parse(QStringView text);
-    // A value read from the store: NULL gives nothing; integers, floating point values and
-    // decimal text are converted and rounded to four places.
-    static std::optional<Money> fromVariant(const QVariant &value);
+    // The same, but an amount beyond the range throws MoneyError instead of giving nothing.
+    static std::optional<Money> parseChecked(QStringView text);
 
     constexpr std::int64_t units() const { return m_units; }
     double toDouble() const { return static_cast<double>(m_units) / Scale; }
@@ -75,3 +72,9 @@ private:
 // round4 of a quotient of two 128-bit integers, halves to even; throws MoneyError when the
 // result does not fit into Money.
 Money roundHalfEven(Wide numerator, Wide denominator);
+
+// a × b in 128 bits; a product beyond them throws MoneyError, as an amount too large.
+Wide checkedProduct(Wide a, Wide b);
+
+// The message of an amount that does not fit.
+QString moneyTooLargeMessage();

@@ -25,9 +25,10 @@ ProgramFolders ProgramFolders::resolve(const QString &programDir, const IniFile 
     ProgramFolders folders;
     folders.programDir = withTrailingSeparator(QDir(programDir).absolutePath());
     folders.iniFileName = iniFileIn(programDir);
-    folders.databaseDirConfigured = ini.contains(Settings::PathToDB);
-    folders.databaseDir = folders.databaseDirConfigured ? ini.read(Settings::PathToDB)
-                                                        : defaultDatabaseDir(folders.programDir);
+    // An empty path names no folder (it would mean whatever the current folder is).
+    const QString configured = ini.read(Settings::PathToDB).trimmed();
+    folders.databaseDirConfigured = !configured.isEmpty();
+    folders.databaseDir = folders.databaseDirConfigured ? configured : defaultDatabaseDir(folders.programDir);
     folders.tempDir = folders.programDir + QStringLiteral("Temp/");
     folders.privDir = folders.programDir + QStringLiteral("PRIV/");
     folders.formsDir = folders.programDir + QStringLiteral("Формы/");

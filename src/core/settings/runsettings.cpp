@@ -5,11 +5,13 @@
 #include "settingkeys.h"
 #include "storage/databasefile.h"
 
+#include <algorithm>
+
 RunSettings RunSettings::read(const IniFile &ini)
 {
     RunSettings settings;
     settings.refreshOn = ini.read(Settings::Refresh);
-    settings.periodRefresh = ini.read(Settings::PeriodRefresh);
+    settings.periodRefresh = std::clamp(ini.read(Settings::PeriodRefresh), 0, MaxPeriodRefresh);
     const int valuta = ini.read(Settings::ValutaDefault);
     settings.valutaDefault = valuta >= 1 && valuta <= 6 ? valuta : Settings::ValutaDefault.defaultValue;
     for (const Setting<QString> *form : {&Settings::FormSmeta, &Settings::FormRaschet, &Settings::FormCatalog,

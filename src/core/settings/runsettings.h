@@ -5,11 +5,14 @@
 
 class IniFile;
 
+// The longest period of the automatic refresh, in seconds: a day.
+inline constexpr int MaxPeriodRefresh = 24 * 60 * 60;
+
 // Values read from korvena.ini at start that hold for the whole run.
 struct RunSettings
 {
     bool refreshOn = false;
-    int periodRefresh = 60;  // seconds
+    int periodRefresh = 60;  // seconds, 0 to a day (a stored value beyond is taken to the nearest end)
     int valutaDefault = 1;   // currency of a new estimate, 1 to 6
     QStringList forms;       // the nine report templates of [Forms], in their fixed order
 

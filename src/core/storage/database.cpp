@@ -15,12 +15,6 @@ QString nextConnectionName()
     return QStringLiteral("korvena-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
 }
 
-QString messageOf(const QSqlError &error)
-{
-    const QString text = error.databaseText().trimmed();
-    return text.isEmpty() ? error.text().trimmed() : text;
-}
-
 } // namespace
 
 Database::Database(const QString &connectionName, const Dialect &dialect, const QString &filePath)
@@ -28,19 +22,20 @@ Database::Database(const QString &connectionName, const Dialect &dialect, const 
 {
 }
 
-std::unique_ptr<Database> Database::openSqlite(const QString &filePath, Access access, bool create)
+std::unique_ptr<Database> Database::openSqlite(const QString &filePath, Access access, bool create, int busyTimeoutMs)
 {
     const Dialect &dialect = Dialect::sqlite();
     if (!QSqlDatabase::isDriverAvailable(dialect.driverName()))
         throw StoreError(QStringLiteral("Драйвер базы данных %1 недоступен.").arg(dialect.driverName()));
     if (!create && !QFileInfo::exists(filePath))
-        throw StoreError(QStringLiteral("Файл базы данных не найден: %1").arg(filePath));
+        throw StoreError(QStringLiteral("Файл базы данных не найден: %1").arg(filePath), QString(),
+                         StoreError::Kind::Unreachable);
 
     const QString name = nextConnectionName();
     std::unique_ptr<Database> db(new Database(name, dialect, filePath));
     QSqlDatabase connection = QSqlDatabase::addDatabase(dialect.driverName(), name);
     connection.setDatabaseName(filePath);
-    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000");
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs);
     if (access == Access::ReadOnly)
         options += QStringLiteral(";QSQLITE_OPEN_READONLY");
     connection.setConnectOptions(options);
@@ -67,7 +62,7 @@ QSqlDatabase Database::connection() const
 
 void Database::fail(const QSqlError &error) const
 {
-    throw StoreError(messageOf(error));
+    throw m_dialect.errorOf(error);
 }
 
 QSqlQuery Database::exec(const QString &sql, const QVariantList &params)
@@ -77,10 +72,17 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &params)
     if (!query.prepare(sql))
         fail(query.lastError());
     for (const QVariant &value : params)
-        query.addBindValue(value);
+        query.addBindValue(boundForm(value));
     if (!query.exec())
         fail(query.lastError());
     return query;
+}
+
+QVariant Database::boundForm(const QVariant &value) const
+{
+    if (value.metaType() == QMetaType::fromType<Money>())
+        return m_dialect.boundMoney(value.value<Money>());
+    return value;
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantList &params)

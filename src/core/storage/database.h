@@ -17,9 +17,10 @@ class Database
 public:
     enum class Access { ReadWrite, ReadOnly };
 
-    // Opens an existing SQLite file, or creates it when create is true.
+    // Opens an existing SQLite file, or creates it when create is true. A statement waits up to
+    // busyTimeoutMs for another workstation to release the database.
     static std::unique_ptr<Database> openSqlite(const QString &filePath, Access access = Access::ReadWrite,
-                                                bool create = false);
+                                                bool create = false, int busyTimeoutMs = 10000);
     ~Database();
 
     Database(const Database &) = delete;
@@ -31,6 +32,9 @@ public:
 
     // Runs one statement; a query comes back positioned before its first row.
     QSqlQuery exec(const QString &sql, const QVariantList &params = {});
+    // A value as it is bound to a statement: an amount in the store's exact form, anything else as
+    // it is. exec() applies it to every value; code that prepares a statement itself does too.
+    QVariant boundForm(const QVariant &value) const;
     // The first column of the first row, or an invalid value when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
     bool inTransaction() const { return m_transactionDepth > 0; }

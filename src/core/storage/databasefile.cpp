@@ -9,6 +9,38 @@
 
 namespace DatabaseFile {
 
+namespace {
+
+Opened failed(Opened::Status status, const QString &problem, const QString &detail = QString())
+{
+    Opened result;
+    result.status = status;
+    result.problem = problem;
+    result.detail = detail;
+    return result;
+}
+
+Opened failed(const StoreError &error)
+{
+    const auto status =
+        error.kind() == StoreError::Kind::Busy ? Opened::Status::Busy : Opened::Status::Unusable;
+    return failed(status, error.message(), error.detail());
+}
+
+// A write that changes nothing, rolled back: it needs the rights to write the file and to make
+// the rollback journal beside it.
+void probeWriting(Database &db)
+{
+    Transaction transaction(db);
+    db.exec(QStringLiteral("update meta set Value = Value where Name = ?"), {QStringLiteral("schema_version")});
+}
+
+} // namespace
+
+Opened::Opened() = default;
+Opened::Opened(Opened &&) noexcept = default;
+Opened::~Opened() = default;
+
 QString fileName()
 {
     return QStringLiteral("korvena.db");
@@ -19,14 +51,35 @@ QString pathIn(const QString &databaseDir)
     return QDir(databaseDir).filePath(fileName());
 }
 
+Opened open(const QString &databaseDir, int busyTimeoutMs)
+{
+    const QString path = pathIn(databaseDir);
+    if (databaseDir.isEmpty() || !QFileInfo(path).isFile())
+        return failed(Opened::Status::Missing, QString());
+    try {
+        std::unique_ptr<Database> db = Database::openSqlite(path, Database::Access::ReadWrite, false, busyTimeoutMs);
+        const QString problem = Schema::problem(*db);
+        if (!problem.isEmpty())
+            return failed(Opened::Status::Unusable, problem);
+        probeWriting(*db);
+        Schema::migrate(*db);
+        Opened result;
+        result.status = Opened::Status::Ready;
+        result.db = std::move(db);
+        return result;
+    } catch (const StoreError &error) {
+        return failed(error);
+    }
+}
+
 bool isUsable(const QString &databaseDir)
 {
     const QString path = pathIn(databaseDir);
     if (!QFileInfo(path).isFile())
         return false;
     try {
-        auto db = Database::openSqlite(path, Database::Access::ReadOnly);
-        return Schema::hasMainTables(*db);
+        auto db = Database::openSqlite(path);
+        return Schema::problem(*db).isEmpty();
     } catch (const StoreError &) {
         return false;
     }

@@ -1,5 +1,48 @@
 #include "dialect.h"
 
+#include <QSqlError>
+
+namespace {
+
+// SQLite's primary result codes that the user can do something about.
+enum SqliteCode { Busy = 5, Locked = 6, ReadOnly = 8, IoError = 10, Corrupt = 11, Full = 13, CantOpen = 14, NotADatabase = 26 };
+
+StoreError sqliteError(int code, const QString &detail)
+{
+    using Kind = StoreError::Kind;
+    switch (code) {
+    case Busy:
+    case Locked:
+        return StoreError(QStringLiteral("База данных занята другим рабочим местом. Повторите действие."), detail,
+                          Kind::Busy);
+    case ReadOnly:
+        return StoreError(QStringLiteral("Нет прав на запись в базу данных: файл базы данных или его папка доступны "
+                                         "только для чтения. Обратитесь к администратору."),
+                          detail, Kind::ReadOnly);
+    case Corrupt:
+    case NotADatabase:
+        return StoreError(QStringLiteral("Файл базы данных поврежден или не является базой данных программы. "
+                                         "Восстановите базу данных из резервной копии."),
+                          detail, Kind::Damaged);
+    case CantOpen:
+        return StoreError(QStringLiteral("Нет доступа к файлу базы данных. Проверьте путь к базе данных и доступ к "
+                                         "ее папке."),
+                          detail, Kind::Unreachable);
+    case Full:
+        return StoreError(QStringLiteral("Недостаточно места на диске для базы данных. Освободите место и повторите "
+                                         "действие."),
+                          detail);
+    case IoError:
+        return StoreError(QStringLiteral("Ошибка чтения или записи файла базы данных. Проверьте доступ к папке базы "
+                                         "данных и повторите действие."),
+                          detail);
+    default:
+        return StoreError(QStringLiteral("Ошибка базы данных: команда не выполнена, изменения отменены."), detail);
+    }
+}
+
+} // namespace
+
 const Dialect &Dialect::sqlite()
 {
     static const Dialect dialect(Kind::SQLite);
@@ -22,6 +65,18 @@ QString Dialect::beginWrite() const
     return m_kind == Kind::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
 }
 
+QString Dialect::moneyType() const
+{
+    return m_kind == Kind::SQLite ? QStringLiteral("INTEGER") : QStringLiteral("NUMERIC(19,4)");
+}
+
+QVariant Dialect::boundMoney(Money value) const
+{
+    if (m_kind == Kind::SQLite)
+        return QVariant(qlonglong(value.units()));
+    return QVariant(value.toString());
+}
+
 QStringList Dialect::packStatements(const QString &table) const
 {
     if (m_kind == Kind::SQLite)
@@ -34,4 +89,25 @@ QString Dialect::tableNamesQuery() const
     if (m_kind == Kind::SQLite)
         return QStringLiteral("select name from sqlite_master where type = 'table'");
     return QStringLiteral("select table_name from information_schema.tables where table_schema = current_schema()");
+}
+
+QString Dialect::columnNamesQuery() const
+{
+    if (m_kind == Kind::SQLite)
+        return QStringLiteral("select name from pragma_table_info(?)");
+    return QStringLiteral("select column_name from information_schema.columns "
+                          "where table_schema = current_schema() and table_name = ?");
+}
+
+StoreError Dialect::errorOf(const QSqlError &error) const
+{
+    QString detail = error.databaseText().trimmed();
+    if (detail.isEmpty())
+        detail = error.text().trimmed();
+    bool isNumber = false;
+    // Extended result codes carry the primary code in their low byte.
+    const int code = error.nativeErrorCode().toInt(&isNumber) & 0xff;
+    if (m_kind == Kind::SQLite)
+        return sqliteError(isNumber ? code : 0, detail);
+    return StoreError(QStringLiteral("Ошибка базы данных: команда не выполнена, изменения отменены."), detail);
 }

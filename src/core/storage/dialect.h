@@ -1,6 +1,12 @@
 #pragma once
 
+#include "money/money.h"
+#include "storeerror.h"
+
 #include <QString>
+#include <QVariant>
+
+class QSqlError;
 #include <QStringList>
 
 // What differs between the stores the program can work on: the embedded SQLite file and a
@@ -18,12 +24,21 @@ public:
     // Starts a writing transaction: on SQLite the write lock is taken at once, so that two
     // workstations never both read the same largest key.
     QString beginWrite() const;
-    QString moneyType() const { return QStringLiteral("NUMERIC(19,4)"); }
+    // Amounts are kept exactly: SQLite has no exact decimal type (its NUMERIC keeps binary
+    // floating point), so there an amount is an INTEGER count of ten-thousandths.
+    QString moneyType() const;
+    // An amount as it is bound to a statement, in the stored form above.
+    QVariant boundMoney(Money value) const;
     QString textType(int length) const { return QStringLiteral("VARCHAR(%1)").arg(length); }
     // Statements that compact one table and rebuild its indexes.
     QStringList packStatements(const QString &table) const;
     // Lists the user tables of the database, one name per row.
     QString tableNamesQuery() const;
+    // Lists the fields of one table, one name per row; bound value: the table's name in lower case.
+    QString columnNamesQuery() const;
+
+    // A rejected statement or a failed connection, in the user's words, the store's own text kept.
+    StoreError errorOf(const QSqlError &error) const;
 
 private:
     explicit Dialect(Kind kind) : m_kind(kind) {}

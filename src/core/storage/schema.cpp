@@ -1,39 +1,113 @@
 #include "schema.h"
 
 #include "database.h"
+#include "storeerror.h"
 
 #include <QSet>
 #include <QSqlQuery>
 
 namespace {
 
-QStringList createStatements(const Dialect &d)
+QList<Field> contentFields()
 {
-    const QString money = d.moneyType();
-    const auto text = [&d](int n) { return d.textType(n); };
-    const QString content = QStringLiteral(
-        "(IdSmeta INTEGER NOT NULL, Id INTEGER NOT NULL, ParentD INTEGER, Name %1, EdIzm %2, Kol %3, "
-        "Price %3, Tip SMALLINT, Koef %3, KoefOut %3, IdOrder INTEGER, PRIMARY KEY (IdSmeta, Id))")
-        .arg(text(FieldWidth::Name), text(FieldWidth::Unit), money);
-    const QString koef = QStringLiteral(
-        "(Id INTEGER NOT NULL, IdSmeta INTEGER NOT NULL, IdRec INTEGER, Name %1, Koef %2, PRIMARY KEY (IdSmeta, Id))")
-        .arg(text(FieldWidth::KoefName), money);
-    const QString finance = QStringLiteral(
-        "(Un INTEGER NOT NULL, DateD DATE, KodDoc INTEGER NOT NULL, Summa %1, Prim %2, PRIMARY KEY (KodDoc, Un))")
-        .arg(money, text(FieldWidth::Prim));
+    return {{QStringLiteral("IdSmeta"), FieldType::Integer},
+            {QStringLiteral("Id"), FieldType::Integer},
+            {QStringLiteral("ParentD"), FieldType::Integer},
+            {QStringLiteral("Name"), FieldType::Text, FieldWidth::Name},
+            {QStringLiteral("EdIzm"), FieldType::Text, FieldWidth::Unit},
+            {QStringLiteral("Kol"), FieldType::Money},
+            {QStringLiteral("Price"), FieldType::Money},
+            {QStringLiteral("Tip"), FieldType::SmallInt},
+            {QStringLiteral("Koef"), FieldType::Money},
+            {QStringLiteral("KoefOut"), FieldType::Money},
+            {QStringLiteral("IdOrder"), FieldType::Integer}};
+}
+
+QList<Field> koefFields()
+{
+    return {{QStringLiteral("Id"), FieldType::Integer},
+            {QStringLiteral("IdSmeta"), FieldType::Integer},
+            {QStringLiteral("IdRec"), FieldType::Integer},
+            {QStringLiteral("Name"), FieldType::Text, FieldWidth::KoefName},
+            {QStringLiteral("Koef"), FieldType::Money}};
+}
+
+QList<Field> financeFields()
+{
+    return {{QStringLiteral("Un"), FieldType::Integer},
+            {QStringLiteral("DateD"), FieldType::Date},
+            {QStringLiteral("KodDoc"), FieldType::Integer},
+            {QStringLiteral("Summa"), FieldType::Money},
+            {QStringLiteral("Prim"), FieldType::Text, FieldWidth::Prim}};
+}
+
+QList<TableLayout> layouts()
+{
+    const QStringList contentKey = {QStringLiteral("IdSmeta"), QStringLiteral("Id")};
+    const QStringList financeKey = {QStringLiteral("KodDoc"), QStringLiteral("Un")};
+    const QStringList id = {QStringLiteral("Id")};
     return {
-        QStringLiteral("CREATE TABLE BSmeta (Id INTEGER NOT NULL, Nn INTEGER, DateD DATE, ObjectD %1, TipWork %1, "
-                       "Contractor %1, Customer %1, Brigade %1, Skidka %2, Premia %2, Rashod %2, Valuta SMALLINT, "
-                       "ValutaCourse %2, NDS %2, PRIMARY KEY (Id))").arg(text(FieldWidth::Name), money),
-        QStringLiteral("CREATE TABLE BContent ") + content,
-        QStringLiteral("CREATE TABLE BKoef ") + koef,
-        QStringLiteral("CREATE TABLE Catalog (Id INTEGER NOT NULL, ParentD INTEGER, Name %1, EdIzm %2, Price %3, "
-                       "Tip SMALLINT, PRIMARY KEY (Id))").arg(text(FieldWidth::Name), text(FieldWidth::Unit), money),
-        QStringLiteral("CREATE TABLE Oplata ") + finance,
-        QStringLiteral("CREATE TABLE Rashod ") + finance,
-        QStringLiteral("CREATE TABLE Presets (Id INTEGER NOT NULL, Name %1, PRIMARY KEY (Id))").arg(text(FieldWidth::Name)),
-        QStringLiteral("CREATE TABLE BPresets ") + content,
-        QStringLiteral("CREATE TABLE KPresets ") + koef,
+        {QStringLiteral("BContent"), contentFields(), contentKey},
+        {QStringLiteral("BSmeta"),
+         {{QStringLiteral("Id"), FieldType::Integer},
+          {QStringLiteral("Nn"), FieldType::Integer},
+          {QStringLiteral("DateD"), FieldType::Date},
+          {QStringLiteral("ObjectD"), FieldType::Text, FieldWidth::Name},
+          {QStringLiteral("TipWork"), FieldType::Text, FieldWidth::Name},
+          {QStringLiteral("Contractor"), FieldType::Text, FieldWidth::Name},
+          {QStringLiteral("Customer"), FieldType::Text, FieldWidth::Name},
+          {QStringLiteral("Brigade"), FieldType::Text, FieldWidth::Name},
+          {QStringLiteral("Skidka"), FieldType::Money},
+          {QStringLiteral("Premia"), FieldType::Money},
+          {QStringLiteral("Rashod"), FieldType::Money},
+          {QStringLiteral("Valuta"), FieldType::SmallInt},
+          {QStringLiteral("ValutaCourse"), FieldType::Money},
+          {QStringLiteral("NDS"), FieldType::Money}},
+         id},
+        {QStringLiteral("BKoef"), koefFields(), {QStringLiteral("IdSmeta"), QStringLiteral("Id")}},
+        {QStringLiteral("Catalog"),
+         {{QStringLiteral("Id"), FieldType::Integer},
+          {QStringLiteral("ParentD"), FieldType::Integer},
+          {QStringLiteral("Name"), FieldType::Text, FieldWidth::Name},
+          {QStringLiteral("EdIzm"), FieldType::Text, FieldWidth::Unit},
+          {QStringLiteral("Price"), FieldType::Money},
+          {QStringLiteral("Tip"), FieldType::SmallInt}},
+         id},
+        {QStringLiteral("Oplata"), financeFields(), financeKey},
+        {QStringLiteral("Rashod"), financeFields(), financeKey},
+        {QStringLiteral("Presets"),
+         {{QStringLiteral("Id"), FieldType::Integer}, {QStringLiteral("Name"), FieldType::Text, FieldWidth::Name}},
+         id},
+        {QStringLiteral("BPresets"), contentFields(), contentKey},
+        {QStringLiteral("KPresets"), koefFields(), {QStringLiteral("IdSmeta"), QStringLiteral("Id")}},
+    };
+}
+
+QString typeOf(const Dialect &d, const Field &field)
+{
+    switch (field.type) {
+    case FieldType::Integer: return QStringLiteral("INTEGER");
+    case FieldType::SmallInt: return QStringLiteral("SMALLINT");
+    case FieldType::Text: return d.textType(field.width);
+    case FieldType::Money: return d.moneyType();
+    case FieldType::Date: return QStringLiteral("DATE");
+    }
+    return QString();
+}
+
+QString createTable(const Dialect &d, const TableLayout &table)
+{
+    QStringList fields;
+    for (const Field &field : table.fields)
+        fields.append(field.name + u' ' + typeOf(d, field)
+                      + (table.key.contains(field.name) ? QStringLiteral(" NOT NULL") : QString()));
+    return QStringLiteral("CREATE TABLE %1 (%2, PRIMARY KEY (%3))")
+        .arg(table.name, fields.join(QStringLiteral(", ")), table.key.join(QStringLiteral(", ")));
+}
+
+QStringList indexStatements()
+{
+    return {
         // The journal's totals read only the root lines; this index holds all they need.
         QStringLiteral("CREATE INDEX BContent_Totals ON BContent (Tip, IdSmeta, Price, Koef)"),
         // The journal's sums of payments and expenses read these alone.
@@ -44,28 +118,87 @@ QStringList createStatements(const Dialect &d)
         QStringLiteral("CREATE INDEX BContent_Parent ON BContent (IdSmeta, ParentD)"),
         QStringLiteral("CREATE INDEX Catalog_Parent ON Catalog (ParentD)"),
         QStringLiteral("CREATE INDEX BSmeta_Date ON BSmeta (DateD, Nn)"),
-        QStringLiteral("CREATE TABLE meta (Name %1 NOT NULL, Value %2, PRIMARY KEY (Name))").arg(text(50), text(255)),
     };
+}
+
+void writeVersion(Database &db)
+{
+    db.exec(QStringLiteral("delete from meta where Name = ?"), {QStringLiteral("schema_version")});
+    db.exec(QStringLiteral("insert into meta (Name, Value) values (?, ?)"),
+            {QStringLiteral("schema_version"), QString::number(Schema::Version)});
+}
+
+// Version 1 kept amounts in NUMERIC fields, where SQLite holds binary floating point values:
+// every table is built again with exact amounts, each value taken to the nearest ten-thousandth.
+void migrateFromNumericAmounts(Database &db)
+{
+    const Dialect &d = db.dialect();
+    for (const TableLayout &table : Schema::tables())
+        db.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %1_v1").arg(table.name));
+    for (const TableLayout &table : Schema::tables()) {
+        db.exec(createTable(d, table));
+        QStringList names;
+        QStringList values;
+        for (const Field &field : table.fields) {
+            names.append(field.name);
+            values.append(field.type == FieldType::Money
+                              ? QStringLiteral("CAST(round(%1 * 10000) AS INTEGER)").arg(field.name)
+                              : field.name);
+        }
+        db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1_v1")
+                    .arg(table.name, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+        db.exec(QStringLiteral("DROP TABLE %1_v1").arg(table.name));
+    }
+    for (const QString &statement : indexStatements())
+        db.exec(statement);
+}
+
+QSet<QString> presentTables(Database &db)
+{
+    QSet<QString> present;
+    QSqlQuery query = db.exec(db.dialect().tableNamesQuery());
+    while (query.next())
+        present.insert(query.value(0).toString().toLower());
+    return present;
 }
 
 } // namespace
 
 namespace Schema {
 
+const QList<TableLayout> &tables()
+{
+    static const QList<TableLayout> all = layouts();
+    return all;
+}
+
+const TableLayout *table(const QString &name)
+{
+    for (const TableLayout &layout : tables()) {
+        if (layout.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &layout;
+    }
+    return nullptr;
+}
+
 QStringList mainTables()
 {
-    return {QStringLiteral("BContent"), QStringLiteral("BSmeta"),  QStringLiteral("BKoef"),
-            QStringLiteral("Catalog"),  QStringLiteral("Oplata"),  QStringLiteral("Rashod"),
-            QStringLiteral("Presets"),  QStringLiteral("BPresets"), QStringLiteral("KPresets")};
+    QStringList names;
+    for (const TableLayout &table : tables())
+        names.append(table.name);
+    return names;
 }
 
 void create(Database &db)
 {
     Transaction transaction(db);
-    for (const QString &statement : createStatements(db.dialect()))
+    for (const TableLayout &table : tables())
+        db.exec(createTable(db.dialect(), table));
+    for (const QString &statement : indexStatements())
         db.exec(statement);
-    db.exec(QStringLiteral("insert into meta (Name, Value) values (?, ?)"),
-            {QStringLiteral("schema_version"), QString::number(Version)});
+    db.exec(QStringLiteral("CREATE TABLE meta (Name %1 NOT NULL, Value %2, PRIMARY KEY (Name))")
+                .arg(db.dialect().textType(50), db.dialect().textType(255)));
+    writeVersion(db);
     const QString insertSection = QStringLiteral("insert into Catalog (Id, ParentD, Name, Tip) values (?, ?, ?, ?)");
     db.exec(insertSection, {1, 0, QStringLiteral("Все разделы"), 1});
     db.exec(insertSection, {2, 1, QStringLiteral("Работы"), 2});
@@ -73,14 +206,51 @@ void create(Database &db)
     transaction.commit();
 }
 
+int storedVersion(Database &db)
+{
+    return db.scalar(QStringLiteral("select Value from meta where Name = ?"), {QStringLiteral("schema_version")})
+        .toInt();
+}
+
+void migrate(Database &db)
+{
+    Transaction transaction(db);
+    const int version = storedVersion(db);
+    if (version >= Version)
+        return;
+    if (version == 1 && db.dialect().kind() == Dialect::Kind::SQLite)
+        migrateFromNumericAmounts(db);
+    writeVersion(db);
+    transaction.commit();
+}
+
+QString problem(Database &db)
+{
+    const QSet<QString> present = presentTables(db);
+    if (!present.contains(QStringLiteral("meta")))
+        return QStringLiteral("В базе данных нет таблицы meta со сведениями о версии.");
+    for (const TableLayout &table : tables()) {
+        if (!present.contains(table.name.toLower()))
+            return QStringLiteral("В базе данных нет таблицы %1.").arg(table.name);
+        QSet<QString> columns;
+        QSqlQuery query = db.exec(db.dialect().columnNamesQuery(), {table.name.toLower()});
+        while (query.next())
+            columns.insert(query.value(0).toString().toLower());
+        for (const Field &field : table.fields) {
+            if (!columns.contains(field.name.toLower()))
+                return QStringLiteral("В таблице %1 базы данных нет поля %2.").arg(table.name, field.name);
+        }
+    }
+    if (storedVersion(db) > Version)
+        return QStringLiteral("База данных создана более новой версией программы.");
+    return QString();
+}
+
 bool hasMainTables(Database &db)
 {
-    QSet<QString> present;
-    QSqlQuery query = db.exec(db.dialect().tableNamesQuery());
-    while (query.next())
-        present.insert(query.value(0).toString().toLower());
-    for (const QString &table : mainTables()) {
-        if (!present.contains(table.toLower()))
+    const QSet<QString> present = presentTables(db);
+    for (const TableLayout &table : tables()) {
+        if (!present.contains(table.name.toLower()))
             return false;
     }
     return true;

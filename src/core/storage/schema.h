@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QString>
 #include <QStringList>
 
 class Database;
@@ -14,16 +16,47 @@ inline constexpr int KoefName = 100;  // coefficient names
 inline constexpr int Prim = 100;      // descriptions of payments and expenses
 } // namespace FieldWidth
 
+// What a field holds; the store's type follows from it (Dialect).
+enum class FieldType { Integer, SmallInt, Text, Money, Date };
+
+struct Field
+{
+    QString name;
+    FieldType type;
+    int width = 0;  // text fields only
+};
+
+struct TableLayout
+{
+    QString name;
+    QList<Field> fields;  // in their fixed order
+    QStringList key;
+};
+
 namespace Schema {
 
-inline constexpr int Version = 1;
+// 1: amounts as NUMERIC (binary floating point on SQLite); 2: amounts exact (Dialect::moneyType).
+inline constexpr int Version = 2;
 
-// The nine table names, in the order in which backups pack them.
+// The nine tables, in the order in which backups pack them.
+const QList<TableLayout> &tables();
+const TableLayout *table(const QString &name);
 QStringList mainTables();
 
 // Creates the empty database: the nine tables, their keys and indexes, the version row and the
 // catalog's root with its two fixed sections. One transaction.
 void create(Database &db);
+
+// The layout version the database records.
+int storedVersion(Database &db);
+
+// Brings a database of an older layout version to the current one, in one transaction, and
+// raises its version row. Nothing happens to a current one. Throws StoreError.
+void migrate(Database &db);
+
+// What keeps the program from working with this database, in words for the user; empty when
+// nothing does: a table or field missing, or a layout newer than this program knows.
+QString problem(Database &db);
 
 // True when all nine tables are present.
 bool hasMainTables(Database &db);

@@ -1,10 +1,25 @@
 #include "values.h"
 
+#include "storeerror.h"
+
+#include <limits>
+
 namespace SqlValue {
+
+namespace {
+
+[[noreturn]] void unreadable(const QVariant &value)
+{
+    throw StoreError(QStringLiteral("В базе данных записано значение, которое не является суммой или выходит "
+                                    "за допустимые пределы: %1. Обратитесь к администратору базы данных.")
+                         .arg(value.toString().left(40)));
+}
+
+} // namespace
 
 QVariant money(const std::optional<Money> &value)
 {
-    return value ? QVariant(value->toString()) : QVariant(QMetaType::fromType<QString>());
+    return value ? QVariant::fromValue(*value) : QVariant(QMetaType::fromType<qlonglong>());
 }
 
 QVariant date(const QDate &value)
@@ -26,7 +41,31 @@ QVariant integer(const std::optional<int> &value)
 
 std::optional<Money> toMoney(const QVariant &value)
 {
-    return Money::fromVariant(value);
+    if (value.isNull() || !value.isValid())
+        return std::nullopt;
+    std::optional<Money> amount;
+    try {
+        switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+            // The exact form of the embedded store: ten-thousandths.
+            amount = Money::fromUnits(value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            amount = Money::fromDouble(value.toDouble());
+            break;
+        default:
+            amount = Money::parseChecked(value.toString());
+            break;
+        }
+    } catch (const MoneyError &) {
+        amount.reset();
+    }
+    if (!amount)
+        unreadable(value);
+    return amount;
 }
 
 QDate toDate(const QVariant &value)
@@ -49,7 +88,12 @@ std::optional<int> toInteger(const QVariant &value)
 {
     if (value.isNull())
         return std::nullopt;
-    return value.toInt();
+    bool ok = false;
+    const qlonglong number = value.toLongLong(&ok);
+    if (!ok || number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+        throw StoreError(QStringLiteral("В базе данных записано число вне допустимых пределов: %1. Обратитесь к "
+                                        "администратору базы данных.").arg(value.toString().left(40)));
+    return int(number);
 }
 
 } // namespace SqlValue

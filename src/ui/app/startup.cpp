@@ -13,14 +13,18 @@
 
 namespace {
 
-void tellDatabaseMissing(const ProgramFolders &folders, IniFile &ini, const RunSettings &run)
+// The database cannot be used: the user is told why, may point the program at another folder, and
+// the program ends.
+void tellDatabaseUnusable(const QString &text, const ProgramFolders &folders, IniFile &ini, const RunSettings &run)
 {
-    ShowMess(1, 1, 0,
-             QStringLiteral("Нет доступа к базе данных. Проверьте правильность пути к базе данных или наличие "
-                            "доступа к серверу (если работаете в сети)."),
-             QStringLiteral("Ошибка"));
-    ShowNetSettings(ini, NetSettings{folders.databaseDir, run.refreshOn, run.periodRefresh});
+    ShowMess(1, 1, 0, text, QStringLiteral("Ошибка"));
+    ShowNetSettings(nullptr, ini, NetSettings{folders.databaseDir, run.refreshOn, run.periodRefresh});
     ShowMess(1, 1, 0, QStringLiteral("Сейчас программа будет закрыта."), QStringLiteral("Сообщение"));
+}
+
+QString withDetail(const QString &text, const QString &detail)
+{
+    return detail.isEmpty() ? text : text + u'\n' + detail;
 }
 
 } // namespace
@@ -35,7 +39,7 @@ QString programDir(const QStringList &arguments)
     return QDir::currentPath();
 }
 
-std::unique_ptr<AppContext> openWorkplace(const QString &programDir, const QString &driverName)
+std::unique_ptr<AppContext> openWorkplace(const QString &programDir, const QString &driverName, int busyTimeoutMs)
 {
     IniFile ini(ProgramFolders::iniFileIn(programDir));
     const ProgramFolders folders = ProgramFolders::resolve(programDir, ini);
@@ -50,25 +54,38 @@ std::unique_ptr<AppContext> openWorkplace(const QString &programDir, const QStri
     }
     folders.createWorkingFolders();
 
-    const QString databaseFile = DatabaseFile::pathIn(folders.databaseDir);
-    if (!folders.databaseDirConfigured && !QFileInfo::exists(databaseFile)) {
+    if (!folders.databaseDirConfigured && !QFileInfo::exists(DatabaseFile::pathIn(folders.databaseDir))) {
         try {
             DatabaseFile::createEmpty(folders.databaseDir);
         } catch (const StoreError &error) {
-            showError(error.message());
+            showError(error.fullText());
             return nullptr;
         }
     }
-    if (!DatabaseFile::isUsable(folders.databaseDir)) {
-        tellDatabaseMissing(folders, ini, run);
+    DatabaseFile::Opened opened = DatabaseFile::open(folders.databaseDir, busyTimeoutMs);
+    switch (opened.status) {
+    case DatabaseFile::Opened::Status::Ready:
+        return std::make_unique<AppContext>(folders, std::move(opened.db));
+    case DatabaseFile::Opened::Status::Missing:
+        tellDatabaseUnusable(QStringLiteral("Нет доступа к базе данных. Проверьте правильность пути к базе данных или "
+                                            "наличие доступа к серверу (если работаете в сети)."),
+                             folders, ini, run);
+        return nullptr;
+    case DatabaseFile::Opened::Status::Busy:
+        ShowMess(3, 1, 0,
+                 withDetail(QStringLiteral("База данных занята другим рабочим местом. Повторите запуск программы "
+                                           "позже."),
+                            opened.detail),
+                 QStringLiteral("Ошибка"));
+        return nullptr;
+    case DatabaseFile::Opened::Status::Unusable:
+        tellDatabaseUnusable(withDetail(QStringLiteral("Работа с базой данных невозможна. ") + opened.problem
+                                            + QStringLiteral("\nПапка базы данных: ") + folders.databaseDir,
+                                        opened.detail),
+                             folders, ini, run);
         return nullptr;
     }
-    try {
-        return std::make_unique<AppContext>(folders, Database::openSqlite(databaseFile));
-    } catch (const StoreError &error) {
-        showError(error.message());
-        return nullptr;
-    }
+    return nullptr;
 }
 
 } // namespace Startup

@@ -14,9 +14,10 @@ QString programDir(const QStringList &arguments);
 
 // Everything before the journal opens: the settings file, the folders, the database driver and
 // the database. An empty database is created only at the default place when korvena.ini names
-// no database folder. On failure the user has been told (and offered the network settings when
-// the database is missing) and nothing is returned: the program ends.
+// no database folder. On failure the user has been told what is wrong (and offered the network
+// settings unless the database is only busy) and nothing is returned: the program ends.
 std::unique_ptr<AppContext> openWorkplace(const QString &programDir,
-                                          const QString &driverName = QStringLiteral("QSQLITE"));
+                                          const QString &driverName = QStringLiteral("QSQLITE"),
+                                          int busyTimeoutMs = 10000);
 
 } // namespace Startup

@@ -88,7 +88,7 @@ void TfNet::confirm()
             return;
         }
     } catch (const StoreError &error) {
-        showError(error.message());
+        showError(error.fullText());
         return;
     }
     ShowMess(1, 1, 0, QStringLiteral("Изменения в настройках вступят в силу после перезагрузки программы."),
@@ -96,9 +96,9 @@ void TfNet::confirm()
     accept();
 }
 
-int ShowNetSettings(IniFile &ini, const NetSettings &current)
+int ShowNetSettings(QWidget *owner, IniFile &ini, const NetSettings &current)
 {
-    TfNet dialog(ini, current, Placement::mainWindow());
+    TfNet dialog(ini, current, owner);
     Placement::place(&dialog, 1, 0);
     return dialog.exec();
 }

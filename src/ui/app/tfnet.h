@@ -30,4 +30,4 @@ private:
     QSpinBox *m_period;
 };
 
-int ShowNetSettings(IniFile &ini, const NetSettings &current);
+int ShowNetSettings(QWidget *owner, IniFile &ini, const NetSettings &current);

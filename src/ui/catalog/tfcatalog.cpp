@@ -638,7 +638,7 @@ void TfCatalog::insertRow()
         if (current->tip == LineKind::Root || current->tip == LineKind::Sections) {
             int tip = 0;
             QString name;
-            if (ShowEditRasdel(m_context.db(), 0, at.x(), at.y(), tip, name) != 1)
+            if (ShowEditRasdel(this, m_context.db(), 0, at.x(), at.y(), tip, name) != 1)
                 return;
             const int id = m_commands->addSection(current->id, name, tip);
             afterChange(id);
@@ -649,7 +649,7 @@ void TfCatalog::insertRow()
         qint64 price = 0;
         QString unit;
         QString name;
-        if (ShowEditCatalog(m_context.db(), 0, at.x(), at.y(), price, unit, name) == 1)
+        if (ShowEditCatalog(this, m_context.db(), 0, at.x(), at.y(), price, unit, name) == 1)
             afterChange(m_commands->addItem(parent, {name, unit, Money::fromUnits(price)}));
     });
 }
@@ -666,7 +666,7 @@ void TfCatalog::editRow()
         if (!current->isItem()) {
             int tip = current->tip;
             QString name = current->name;
-            if (ShowEditRasdel(m_context.db(), 1, at.x(), at.y(), tip, name) == 1) {
+            if (ShowEditRasdel(this, m_context.db(), 1, at.x(), at.y(), tip, name) == 1) {
                 m_commands->renameSection(id, name);
                 afterChange(id);
                 setCurrentSectionId(id);
@@ -676,7 +676,7 @@ void TfCatalog::editRow()
         qint64 price = current->price.value_or(Money()).units();
         QString unit = current->edIzm;
         QString name = current->name;
-        if (ShowEditCatalog(m_context.db(), 1, at.x(), at.y(), price, unit, name) == 1) {
+        if (ShowEditCatalog(this, m_context.db(), 1, at.x(), at.y(), price, unit, name) == 1) {
             m_commands->editItem(id, {name, unit, Money::fromUnits(price)});
             afterChange(id);
         }

@@ -89,10 +89,10 @@ void TfEditCatalog::confirm()
         done(1);
 }
 
-int ShowEditCatalog(Database &db, int mode, int x, int y, qint64 &price, QString &edizm, QString &name)
+int ShowEditCatalog(QWidget *owner, Database &db, int mode, int x, int y, qint64 &price, QString &edizm, QString &name)
 {
     TfEditCatalog dialog(db, mode == 0 ? TfEditCatalog::Add : TfEditCatalog::Edit, Money::fromUnits(price), edizm,
-                         name, Placement::mainWindow());
+                         name, owner);
     Placement::place(&dialog, x, y);
     if (dialog.exec() != 1)
         return 2;

@@ -45,4 +45,4 @@ private:
 // Opens the catalog item dialog centred on (x, y) (x = 1: on the screen); mode 0 creates, 1
 // edits. The price is a count of ten-thousandths (Money::units()). Returns 1 when confirmed, then
 // price, edizm and name receive the values; 2 when cancelled or closed, and all keep theirs.
-int ShowEditCatalog(Database &db, int mode, int x, int y, qint64 &price, QString &edizm, QString &name);
+int ShowEditCatalog(QWidget *owner, Database &db, int mode, int x, int y, qint64 &price, QString &edizm, QString &name);

@@ -67,9 +67,9 @@ void TfEditName::confirm()
     });
 }
 
-int ShowEditName(Database &db, int kind, int mode, int x, int y, QString &text)
+int ShowEditName(QWidget *owner, Database &db, int kind, int mode, int x, int y, QString &text)
 {
-    TfEditName dialog(db, kind, mode == 1 ? TfEditName::Edit : TfEditName::Add, text, Placement::mainWindow());
+    TfEditName dialog(db, kind, mode == 1 ? TfEditName::Edit : TfEditName::Add, text, owner);
     Placement::place(&dialog, x, y);
     const int result = dialog.exec() == 1 ? 1 : 2;
     text = dialog.text();

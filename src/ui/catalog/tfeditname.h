@@ -35,4 +35,4 @@ private:
 // Opens the name dialog centred on (x, y) (x = 1: on the screen); mode 0 asks for a new name, 1
 // changes text. Returns 1 when confirmed, 2 when cancelled or closed; text receives the box's
 // content whatever the result.
-int ShowEditName(Database &db, int kind, int mode, int x, int y, QString &text);
+int ShowEditName(QWidget *owner, Database &db, int kind, int mode, int x, int y, QString &text);

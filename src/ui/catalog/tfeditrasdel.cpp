@@ -98,9 +98,9 @@ void TfEditRasdel::confirm()
         done(1);
 }
 
-int ShowEditRasdel(Database &db, int mode, int x, int y, int &tip, QString &name)
+int ShowEditRasdel(QWidget *owner, Database &db, int mode, int x, int y, int &tip, QString &name)
 {
-    TfEditRasdel dialog(db, mode == 0 ? TfEditRasdel::Add : TfEditRasdel::Edit, tip, name, Placement::mainWindow());
+    TfEditRasdel dialog(db, mode == 0 ? TfEditRasdel::Add : TfEditRasdel::Edit, tip, name, owner);
     Placement::place(&dialog, x, y);
     if (dialog.exec() != 1)
         return 2;

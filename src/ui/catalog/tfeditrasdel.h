@@ -38,4 +38,4 @@ private:
 // Opens the section dialog centred on (x, y) (x = 1: on the screen); mode 0 adds, 1 edits.
 // Returns 1 when confirmed, then name and tip receive the values; 2 when cancelled, and both
 // keep theirs.
-int ShowEditRasdel(Database &db, int mode, int x, int y, int &tip, QString &name);
+int ShowEditRasdel(QWidget *owner, Database &db, int mode, int x, int y, int &tip, QString &name);

@@ -188,11 +188,11 @@ void TfEditWork::confirm()
         done(1);
 }
 
-int ShowEditWork(Database &db, int mode, int x, int y, qint64 &price, qint64 &kol, QString &edizm, QString &name,
+int ShowEditWork(QWidget *owner, Database &db, int mode, int x, int y, qint64 &price, qint64 &kol, QString &edizm, QString &name,
                  bool openCatalog)
 {
     TfEditWork dialog(db, mode == 0 ? TfEditWork::Add : TfEditWork::Edit, Money::fromUnits(price),
-                      Money::fromUnits(kol), edizm, name, Placement::mainWindow());
+                      Money::fromUnits(kol), edizm, name, owner);
     Placement::place(&dialog, x, y);
     if (openCatalog)
         QTimer::singleShot(0, &dialog, [&dialog] { dialog.chooseFromCatalog(0); });

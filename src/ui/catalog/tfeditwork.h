@@ -59,5 +59,5 @@ private:
 // are counts of ten-thousandths (Money::units()). Returns 1 when confirmed, then price, kol,
 // edizm and name receive the values; 2 when cancelled, and all keep theirs. With openCatalog the
 // price catalog opens for choosing as soon as the dialog is shown.
-int ShowEditWork(Database &db, int mode, int x, int y, qint64 &price, qint64 &kol, QString &edizm, QString &name,
+int ShowEditWork(QWidget *owner, Database &db, int mode, int x, int y, qint64 &price, qint64 &kol, QString &edizm, QString &name,
                  bool openCatalog);

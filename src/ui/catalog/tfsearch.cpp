@@ -77,7 +77,7 @@ std::optional<Money> TfSearch::currentKoef() const
     return entry ? entry->koef : std::nullopt;
 }
 
-int ShowSearch(Database &db, int kind, int x, int y, qint64 &koef, QString &text)
+int ShowSearch(QWidget *owner, Database &db, int kind, int x, int y, qint64 &koef, QString &text)
 {
     const QList<PickList::Entry> entries = PickList::load(db, kind);
     if (entries.isEmpty()) {
@@ -87,7 +87,7 @@ int ShowSearch(Database &db, int kind, int x, int y, qint64 &koef, QString &text
         SearchListDialog::reportEmptyList();
         return 0;
     }
-    TfSearch dialog(kind, entries, Placement::mainWindow());
+    TfSearch dialog(kind, entries, owner);
     Placement::place(&dialog, x, y);
     const int result = dialog.exec();
     text = dialog.currentName();
@@ -98,11 +98,11 @@ int ShowSearch(Database &db, int kind, int x, int y, qint64 &koef, QString &text
     return result;
 }
 
-std::optional<PickedValue> pickFromList(Database &db, int kind, const QWidget *dialog)
+std::optional<PickedValue> pickFromList(Database &db, int kind, QWidget *dialog)
 {
     const QPoint at = Placement::besideCentreOf(dialog);
     PickedValue picked;
     int result = 0;
-    runReporting([&] { result = ShowSearch(db, kind, at.x(), at.y(), picked.koef, picked.text); });
+    runReporting([&] { result = ShowSearch(dialog, db, kind, at.x(), at.y(), picked.koef, picked.text); });
     return result == 1 ? std::optional<PickedValue>(picked) : std::nullopt;
 }

@@ -52,7 +52,7 @@ private:
 // 0 when the list was empty (the user is told "Значения отсутствуют." and no dialog opens).
 // text receives the current row's name whatever the result; koef receives the coefficient times
 // 10000 for kind 9, 0 for kinds 1 to 8, and is left alone for kind 10.
-int ShowSearch(Database &db, int kind, int x, int y, qint64 &koef, QString &text);
+int ShowSearch(QWidget *owner, Database &db, int kind, int x, int y, qint64 &koef, QString &text);
 
 // The pick list of a dialog's text box: opened 30 pixels right of and 20 below the dialog's
 // centre; the chosen value, or nothing when the user cancelled, the list was empty or the store
@@ -62,4 +62,4 @@ struct PickedValue
     QString text;
     qint64 koef = 0;  // kind 9: the coefficient times 10000
 };
-std::optional<PickedValue> pickFromList(Database &db, int kind, const QWidget *dialog);
+std::optional<PickedValue> pickFromList(Database &db, int kind, QWidget *dialog);

@@ -85,10 +85,13 @@ void CollapsibleSplitter::setOpen(bool open)
         const int first = std::min(m_openWidth, std::max(total - 100, 50));
         widths = {first, std::max(total - first, 1)};
     } else {
-        if (widths.value(0) > 0)
+        // Before the first placement the pane's width is the splitter's own default, not a width
+        // to remember.
+        if (m_placed && widths.value(0) > 0)
             m_openWidth = widths.value(0);
         widths = {0, std::max(total, 1)};
     }
+    m_placed = true;
     setSizes(widths);
     updateHint();
 }

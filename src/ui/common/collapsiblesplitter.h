@@ -31,5 +31,6 @@ private:
 
     int m_openWidth = 200;
     bool m_wasOpen = true;
+    bool m_placed = false;  // setOpen() has run once
     QString m_closedHint;
 };

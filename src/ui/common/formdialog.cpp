@@ -11,8 +11,16 @@
 #include <QVBoxLayout>
 
 FormDialog::FormDialog(QWidget *parent, int helpTopic)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_helpTopic(helpTopic)
+    : QDialog(parent, Placement::FixedBorder), m_helpTopic(helpTopic)
 {
+}
+
+void FormDialog::showEvent(QShowEvent *event)
+{
+    // Laid out once, the dialog keeps its size: it is not resizable.
+    if (minimumSize() != maximumSize())
+        setFixedSize(size());
+    QDialog::showEvent(event);
 }
 
 void FormDialog::keyPressEvent(QKeyEvent *event)

@@ -37,6 +37,7 @@ protected:
     // Enter in this field confirms instead of moving on.
     void setLastField(QWidget *field) { m_lastField = field; }
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     int m_helpTopic;

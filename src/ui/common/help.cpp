@@ -1,5 +1,7 @@
 #include "help.h"
 
+#include "placement.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
@@ -31,8 +33,11 @@ QString pageFor(int topic)
 
 void showTopic(int topic)
 {
-    // A help window opened from a modal window belongs to it, or the modal window would block it.
+    // A help window opened from a modal window belongs to it, or the modal window would block it;
+    // otherwise to the journal, so that it never keeps the program running on its own.
     QWidget *owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = Placement::mainWindow();
     if (theHelpWindow && theHelpWindow->parentWidget() != owner)
         delete theHelpWindow;
     if (!theHelpWindow) {
@@ -53,6 +58,12 @@ void showTopic(int topic)
     theHelpWindow->show();
     theHelpWindow->raise();
     theHelpWindow->activateWindow();
+}
+
+void closeWindow()
+{
+    if (theHelpWindow)
+        theHelpWindow->close();
 }
 
 } // namespace Help

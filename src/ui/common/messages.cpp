@@ -1,5 +1,6 @@
 #include "messages.h"
 
+#include "placement.h"
 #include "tfmessage.h"
 
 namespace {
@@ -9,7 +10,7 @@ class DialogSink : public MessageSink
 public:
     int show(const Message &message) override
     {
-        TfMessage dialog(message);
+        TfMessage dialog(message, Placement::activeOwner());
         return dialog.exec();
     }
 };

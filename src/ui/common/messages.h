@@ -34,8 +34,8 @@ void setSink(MessageSink *sink);
 // result means nothing.
 int ShowMess(int kind, int x, int y, const QString &text, const QString &caption);
 
-// A failed command's report: the store's own message, kind 3, caption "Ошибка", centred on the
-// main window.
+// A failed command's report (for a store's error its fullText()), kind 3, caption "Ошибка",
+// centred on the main window.
 void showError(const QString &storeMessage);
 
 // Runs a user command; when the store rejects it, or an amount does not fit, the user sees the
@@ -46,7 +46,7 @@ void runReporting(Command &&command)
     try {
         command();
     } catch (const StoreError &error) {
-        showError(error.message());
+        showError(error.fullText());
     } catch (const MoneyError &error) {
         showError(error.message());
     }

@@ -2,7 +2,7 @@
 
 #include "settings/inifile.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
@@ -28,6 +28,15 @@ void setMainWindow(QWidget *window)
 
 QWidget *mainWindow()
 {
+    return theMainWindow;
+}
+
+QWidget *activeOwner()
+{
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
     return theMainWindow;
 }
 

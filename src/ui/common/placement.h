@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <Qt>
 
 class IniFile;
 class QWidget;
@@ -9,8 +10,16 @@ class QWidget;
 // the screen, any other x puts the dialog's centre at (x, y).
 namespace Placement {
 
+// The frame of the program's small dialogs: a title and a close box, no minimise or maximise; their
+// size is fixed once laid out.
+inline constexpr Qt::WindowFlags FixedBorder = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+                                               | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
 void setMainWindow(QWidget *window);
 QWidget *mainWindow();
+// The window the user works in now (the active one, else the topmost modal one, else the main
+// window): the owner of a message that names no owner.
+QWidget *activeOwner();
 
 // The centre of a window, halves rounded to the nearest integer: the point a window passes to
 // the dialogs it opens.

@@ -13,6 +13,8 @@ constexpr int ButtonLeft = 24;
 constexpr int ButtonTop = 128;
 constexpr int ButtonWidth = 75;
 constexpr int ButtonHeight = 25;
+constexpr int TextWidth = 313;
+constexpr int TextHeight = 73;
 
 bool isQuestion(int kind)
 {
@@ -21,11 +23,10 @@ bool isQuestion(int kind)
 } // namespace
 
 TfMessage::TfMessage(const Message &message, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_message(message)
+    : QDialog(parent, Placement::FixedBorder & ~Qt::WindowCloseButtonHint), m_message(message)
 {
     setObjectName(QStringLiteral("TfMessage"));
     setWindowTitle(QStringLiteral("Сообщение"));
-    setFixedSize(360, 174);
     setAutoFillBackground(true);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -43,7 +44,7 @@ TfMessage::TfMessage(const Message &message, QWidget *parent)
     m_text->setObjectName(QStringLiteral("lblText"));
     m_text->setWordWrap(true);
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_text->setGeometry(24, 48, 313, 73);
+    m_text->setGeometry(24, 48, TextWidth, TextHeight);
     if (message.kind == 6 || message.kind == 7) {
         QFont large(QStringLiteral("Arial"));
         large.setPointSize(12);
@@ -51,16 +52,22 @@ TfMessage::TfMessage(const Message &message, QWidget *parent)
         m_text->setFont(large);
     }
 
+    // A text longer than the usual three lines (a store's message below ours) makes the dialog taller.
+    const int extra = std::max(0, m_text->heightForWidth(TextWidth) - TextHeight);
+    m_text->resize(TextWidth, TextHeight + extra);
+    setFixedSize(360, 174 + extra);
+    const int buttonTop = ButtonTop + extra;
+
     m_yes = new QPushButton(QStringLiteral("Да"), this);
     m_yes->setObjectName(QStringLiteral("btnYes"));
-    m_yes->setGeometry(ButtonLeft, ButtonTop, ButtonWidth, ButtonHeight);
+    m_yes->setGeometry(ButtonLeft, buttonTop, ButtonWidth, ButtonHeight);
     m_cancel = new QPushButton(this);
     m_cancel->setObjectName(QStringLiteral("btnCancel"));
-    m_cancel->setGeometry(ButtonLeft, ButtonTop, ButtonWidth, ButtonHeight);
+    m_cancel->setGeometry(ButtonLeft, buttonTop, ButtonWidth, ButtonHeight);
 
     if (isQuestion(message.kind)) {
         m_cancel->setText(QStringLiteral("Отмена"));
-        m_cancel->move(ButtonLeft + ButtonWidth + 8, ButtonTop);
+        m_cancel->move(ButtonLeft + ButtonWidth + 8, buttonTop);
         setYesDefault(message.kind != 2);
     } else {
         m_yes->hide();

@@ -9,7 +9,7 @@
 bool TfTempDialog::EnterCloses = false;
 
 TfTempDialog::TfTempDialog(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, Placement::FixedBorder)
 {
     setObjectName(QStringLiteral("TfTempDialog"));
     setAutoFillBackground(true);

@@ -11,6 +11,7 @@
 #include "common/help.h"
 #include "common/icons.h"
 #include "common/messages.h"
+#include "common/moneyedit.h"
 #include "common/placement.h"
 #include "common/tfabout.h"
 #include "common/tfsplash.h"
@@ -20,6 +21,7 @@
 #include "estimate/estimatecommands.h"
 #include "estimate/estimatemodel.h"
 #include "estimate/presets.h"
+#include "journal/estimateheader.h"
 #include "format/formats.h"
 #include "journal/tfedittitle.h"
 #include "settings/appcontext.h"
@@ -31,7 +33,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -160,7 +161,7 @@ void TfEditSmeta::buildCommands()
     connect(m_actions.add("bSavePreset", QStringLiteral("Сохранить как шаблон"), QKeySequence(Qt::ALT | Qt::Key_F10)),
             &QAction::triggered, this, [this] {
                 const QPoint at = centre();
-                runReporting([&] { SavePresetFromEstimate(m_context.db(), m_options.smetaId, at.x(), at.y()); });
+                runReporting([&] { SavePresetFromEstimate(this, m_context.db(), m_options.smetaId, at.x(), at.y()); });
             });
     connectTo(m_actions.add("bRefresh", QStringLiteral("Обновить"), Qt::Key_F5), &TfEditSmeta::refresh);
     connect(m_actions.add("btnCancel", QStringLiteral("Закрыть"), Qt::Key_Escape), &QAction::triggered, this,
@@ -393,8 +394,8 @@ void TfEditSmeta::restoreSettings()
     m_splitter->setOpenWidth(ini.read(Settings::EditRasdelWidth));
     if (!Placement::restore(this, ini, Section))
         resize(900, 600);
-    m_splitter->setSizes({m_splitter->openWidth(), width()});
-    m_splitter->setOpen(ini.read(Settings::OpenSplitter));
+    // The pane gets its stored width once the window is laid out (the first show).
+    m_openSectionPaneAtShow = ini.read(Settings::OpenSplitter);
 }
 
 void TfEditSmeta::storeSettings()
@@ -431,6 +432,7 @@ void TfEditSmeta::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
+    m_splitter->setOpen(m_openSectionPaneAtShow);
     m_sections->setCurrentIndex(m_sectionModel->index(0, 0));
     if (m_options.locateLineId != 0 && m_model->item(m_options.locateLineId))
         setCurrentLineId(m_options.locateLineId);
@@ -604,7 +606,7 @@ void TfEditSmeta::insertLine()
         if (current->tip == LineKind::Root || current->tip == LineKind::Sections) {
             int tip = 0;
             QString name;
-            if (ShowEditRasdel(m_context.db(), 0, at.x(), at.y(), tip, name) == 1)
+            if (ShowEditRasdel(this, m_context.db(), 0, at.x(), at.y(), tip, name) == 1)
                 setCurrentLineId(m_commands->addSection(id, name, tip));
             return;
         }
@@ -612,7 +614,7 @@ void TfEditSmeta::insertLine()
         qint64 kol = 0;
         QString unit;
         QString name;
-        if (ShowEditWork(m_context.db(), 0, at.x(), at.y(), price, kol, unit, name, m_chCallCatalog->isChecked()) == 1)
+        if (ShowEditWork(this, m_context.db(), 0, at.x(), at.y(), price, kol, unit, name, m_chCallCatalog->isChecked()) == 1)
             setCurrentLineId(m_commands->addWork(id, {name, unit, Money::fromUnits(kol), Money::fromUnits(price)}));
     });
 }
@@ -628,7 +630,7 @@ void TfEditSmeta::editLine()
         if (current->tip == LineKind::Sections || current->tip == LineKind::Works) {
             int tip = current->tip;
             QString name = current->name;
-            if (ShowEditRasdel(m_context.db(), 1, at.x(), at.y(), tip, name) == 1) {
+            if (ShowEditRasdel(this, m_context.db(), 1, at.x(), at.y(), tip, name) == 1) {
                 m_commands->editSection(id, name);
                 syncSectionPane();
             }
@@ -638,7 +640,7 @@ void TfEditSmeta::editLine()
         qint64 kol = current->kol.value_or(Money()).units();
         QString unit = current->edIzm;
         QString name = current->name;
-        if (ShowEditWork(m_context.db(), 1, at.x(), at.y(), price, kol, unit, name, false) == 1)
+        if (ShowEditWork(this, m_context.db(), 1, at.x(), at.y(), price, kol, unit, name, false) == 1)
             m_commands->editWork(id, {name, unit, Money::fromUnits(kol), Money::fromUnits(price)});
     });
 }
@@ -741,7 +743,7 @@ void TfEditSmeta::coefficients(int mode)
     if (!m_model->item(id))
         return;
     run([&] {
-        if (ShowKoef(*m_commands, m_context.ini(), mode, id) == 1)
+        if (ShowKoef(this, *m_commands, m_context.ini(), mode, id) == 1)
             setCurrentLineId(id);
     });
 }
@@ -751,7 +753,7 @@ void TfEditSmeta::searchInEstimate()
     const QPoint at = centre();
     run([&] {
         int lineId = 0;
-        if (ShowSearchInSmeta(m_context.db(), m_context.ini(), at.x(), at.y(), m_options.smetaId, lineId) == 1)
+        if (ShowSearchInSmeta(this, m_context.db(), m_context.ini(), at.x(), at.y(), m_options.smetaId, lineId) == 1)
             setCurrentLineId(lineId);
     });
 }
@@ -761,7 +763,7 @@ void TfEditSmeta::editProperties()
     const QPoint at = centre();
     run([&] {
         int key = m_options.smetaId;
-        if (ShowEditTitle(m_context.db(), 1, at.x(), at.y(), key, m_context.run().valutaDefault) == 1) {
+        if (ShowEditTitle(this, m_context.db(), 1, at.x(), at.y(), key, m_context.run().valutaDefault) == 1) {
             m_commands->reloadHeader();
             updateCaption();
         }
@@ -783,15 +785,13 @@ void TfEditSmeta::refresh()
 
 // ---- discount, VAT, currency, settings ------------------------------------------------------
 
-std::optional<double> TfEditSmeta::askPercent(const QString &title, const QString &label, double value)
+bool TfEditSmeta::askPercent(const QString &title, const QString &label, std::optional<Money> &value)
 {
     QWidget panel;
     panel.setObjectName(QStringLiteral("pPercent"));
-    auto *box = new QDoubleSpinBox(&panel);
+    auto *box = new MoneyEdit(Formats::Rate, &panel);
     box->setObjectName(QStringLiteral("edPercent"));
-    box->setLocale(QLocale::c());
-    box->setRange(0, 100);
-    box->setDecimals(2);
+    box->setRange(Money(), Money::fromInt(100));
     box->setValue(value);
     auto *layout = new QFormLayout(&panel);
     layout->addRow(label, box);
@@ -801,25 +801,24 @@ std::optional<double> TfEditSmeta::askPercent(const QString &title, const QStrin
     box->setFocus();
     host.execWith(&panel, title, centre(), 40);
     TfTempDialog::EnterCloses = false;
-    return box->value() == value ? std::nullopt : std::optional<double>(box->value());
+    if (box->value() == value)
+        return false;
+    value = box->value();
+    return true;
 }
 
 void TfEditSmeta::editDiscount()
 {
-    const std::optional<Money> current = m_commands->header().skidka;
-    const std::optional<double> chosen =
-        askPercent(QStringLiteral("Скидка"), QStringLiteral("Скидка %"), current.value_or(Money()).toDouble());
-    if (chosen)
-        run([&] { m_commands->setDiscount(Money::fromDouble(*chosen)); });
+    std::optional<Money> percent = m_commands->header().skidka;
+    if (askPercent(QStringLiteral("Скидка"), QStringLiteral("Скидка %"), percent))
+        run([&] { m_commands->setDiscount(percent); });
 }
 
 void TfEditSmeta::editVat()
 {
-    const std::optional<Money> current = m_commands->header().nds;
-    const std::optional<double> chosen =
-        askPercent(QStringLiteral("НДС"), QStringLiteral("НДС %"), current.value_or(Money()).toDouble());
-    if (chosen)
-        run([&] { m_commands->setVat(Money::fromDouble(*chosen)); });
+    std::optional<Money> percent = m_commands->header().nds;
+    if (askPercent(QStringLiteral("НДС"), QStringLiteral("НДС %"), percent))
+        run([&] { m_commands->setVat(percent); });
 }
 
 void TfEditSmeta::editCurrency()
@@ -829,7 +828,9 @@ void TfEditSmeta::editCurrency()
     auto *list = new QComboBox(&panel);
     list->setObjectName(QStringLiteral("cbValuta"));
     list->addItems(Calculation::currencyNames());
-    list->setCurrentIndex(std::clamp(m_commands->header().valuta.value_or(1), 1, 6) - 1);
+    // A header without a currency leaves the list without a choice, and then nothing is written.
+    const int valuta = m_commands->header().valuta.value_or(0);
+    list->setCurrentIndex(valuta >= 1 && valuta <= list->count() ? valuta - 1 : -1);
     auto *layout = new QFormLayout(&panel);
     layout->addRow(QStringLiteral("Валюта"), list);
     panel.resize(240, 50);
@@ -838,10 +839,12 @@ void TfEditSmeta::editCurrency()
     list->setFocus();
     host.execWith(&panel, QStringLiteral("Валюта"), centre(), 40);
     TfTempDialog::EnterCloses = false;
-    const int valuta = list->currentIndex() + 1;
+    if (list->currentIndex() < 0)
+        return;
+    const int chosen = list->currentIndex() + 1;
     run([&] {
-        m_commands->setValuta(valuta);
-        m_context.setValutaDefault(valuta);
+        m_commands->setValuta(chosen);
+        m_context.setValutaDefault(chosen);
     });
 }
 
@@ -853,18 +856,15 @@ void TfEditSmeta::showSettings()
 
 // ---- opening --------------------------------------------------------------------------------
 
-int ShowEditSmeta(AppContext &context, const TfEditSmeta::Options &options)
+int ShowEditSmeta(QWidget *owner, AppContext &context, const TfEditSmeta::Options &options)
 {
-    runReporting([&] {
-        BusyCursor busy;
-        if (options.presetId != 0)
-            Presets::copyInto(context.db(), options.presetId, options.smetaId);
-        else if (options.sourceSmetaId != 0)
-            EstimateCommands::copyContent(context.db(), options.sourceSmetaId, options.smetaId);
-    });
-    // Every estimate has its root line; one that lost it (a failed copy, an interrupted start)
-    // gets it back, or nothing could ever be added to it.
-    runReporting([&] { EstimateCommands::createRoot(context.db(), options.smetaId); });
-    TfEditSmeta editor(context, options, Placement::mainWindow());
+    bool stored = false;
+    runReporting([&] { stored = EstimateHeaders::load(context.db(), options.smetaId).has_value(); });
+    if (!stored) {
+        const QPoint at = owner ? Placement::centreOf(owner) : QPoint();
+        ShowMess(3, at.x(), at.y(), EstimateHeaders::deletedElsewhereMessage(), QStringLiteral("Ошибка"));
+        return 2;
+    }
+    TfEditSmeta editor(context, options, owner);
     return editor.exec();
 }

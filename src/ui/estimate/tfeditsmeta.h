@@ -31,10 +31,8 @@ class TfEditSmeta : public QDialog
 public:
     struct Options
     {
-        int mode = 1;            // 0 a new estimate (empty or a copy), 1 an existing one
+        int mode = 1;            // 0 a new estimate (saved with its content by the header dialog), 1 an existing one
         int smetaId = 0;
-        int sourceSmetaId = 0;   // a copy: the estimate whose content is taken over
-        int presetId = 0;        // from a template: the template whose content is taken over
         int locateLineId = 0;    // the line to put the cursor on when the window opens
         bool paymentsVisible = true;   // as the journal shows its payment and expense commands
         bool expensesVisible = true;
@@ -103,7 +101,8 @@ private:
     QPoint centre() const;
     template<typename Command>
     void run(Command &&command);
-    std::optional<double> askPercent(const QString &title, const QString &label, double value);
+    // The discount or VAT dialog; true, with the new rate in value, when the user changed it.
+    bool askPercent(const QString &title, const QString &label, std::optional<Money> &value);
 
     AppContext &m_context;
     Options m_options;
@@ -126,8 +125,9 @@ private:
     CommandSet m_actions;
     bool m_sectionPaneActive = false;
     bool m_shown = false;
+    bool m_openSectionPaneAtShow = false;
 };
 
-// Opens the editor on an estimate: a copy or an estimate from a template gets its content first, a
-// new empty one its root line. Returns the window's result.
-int ShowEditSmeta(AppContext &context, const TfEditSmeta::Options &options);
+// Opens the editor on an estimate. An estimate that another workstation has deleted is not opened:
+// the user is asked to refresh the list, and nothing is written. Returns the window's result.
+int ShowEditSmeta(QWidget *owner, AppContext &context, const TfEditSmeta::Options &options);

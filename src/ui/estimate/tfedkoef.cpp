@@ -96,20 +96,22 @@ void TfEdKoef::confirm()
     KoefRow row = m_row;
     row.name = m_name->text();
     row.koef = *value;
-    int saved = 0;
+    std::optional<int> saved;  // nothing when the command failed and has told why
     runReporting([&] { saved = m_commands.saveCoefficient(row); });
-    if (saved == 0)
+    if (!saved)
+        return;
+    if (*saved == 0)
         return refuse(QStringLiteral("С этим значением коэффициент строки округляется до нуля. Введите другое "
                                      "значение."),
                       m_value);
-    row.id = saved;
+    row.id = *saved;
     m_row = row;
     done(1);
 }
 
-int ShowEdKoef(EstimateCommands &commands, int mode, int x, int y, const QString &lineName, KoefRow &row)
+int ShowEdKoef(QWidget *owner, EstimateCommands &commands, int mode, int x, int y, const QString &lineName, KoefRow &row)
 {
-    TfEdKoef dialog(commands, mode == 0 ? TfEdKoef::New : TfEdKoef::Edit, lineName, row, Placement::mainWindow());
+    TfEdKoef dialog(commands, mode == 0 ? TfEdKoef::New : TfEdKoef::Edit, lineName, row, owner);
     Placement::place(&dialog, x, y);
     if (dialog.exec() != 1)
         return 2;

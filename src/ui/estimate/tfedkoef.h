@@ -35,4 +35,4 @@ private:
 
 // Opens the coefficient dialog centred on (x, y) for a new coefficient of the line row.idRec
 // (mode 0) or for a stored one (mode 1). Returns 1 when it was saved; row then holds its key.
-int ShowEdKoef(EstimateCommands &commands, int mode, int x, int y, const QString &lineName, KoefRow &row);
+int ShowEdKoef(QWidget *owner, EstimateCommands &commands, int mode, int x, int y, const QString &lineName, KoefRow &row);

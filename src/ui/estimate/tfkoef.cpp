@@ -1,6 +1,7 @@
 #include "tfkoef.h"
 
 #include "common/help.h"
+#include "common/icons.h"
 #include "common/messages.h"
 #include "common/placement.h"
 #include "common/tfabout.h"
@@ -84,7 +85,13 @@ TfKoef::TfKoef(EstimateCommands &commands, IniFile &ini, int lineId, QWidget *pa
     QMenu *helpMenu = menuBar->addMenu(QStringLiteral("Помощь"));
     helpMenu->addActions({help, about});
 
+    add->setIcon(Icons::get(QStringLiteral("list-add"), QStyle::SP_FileIcon));
+    edit->setIcon(Icons::get(QStringLiteral("document-edit"), QStyle::SP_FileDialogDetailedView));
+    remove->setIcon(Icons::get(QStringLiteral("edit-delete"), QStyle::SP_TrashIcon));
     auto *toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("barTools"));
+    toolBar->setIconSize(QSize(24, 24));
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     toolBar->addActions({add, edit, remove});
     auto *closeButton = new QPushButton(QStringLiteral("Закрыть"), this);
     closeButton->setObjectName(QStringLiteral("btnCloseButton"));
@@ -146,7 +153,7 @@ void TfKoef::add()
         row.idSmeta = m_commands.smetaId();
         row.idRec = m_lineId;
         const QPoint at = Placement::centreOf(this);
-        if (ShowEdKoef(m_commands, 0, at.x(), at.y(), m_lineName, row) == 1)
+        if (ShowEdKoef(this, m_commands, 0, at.x(), at.y(), m_lineName, row) == 1)
             reloadAt(row.id);
     });
 }
@@ -159,7 +166,7 @@ void TfKoef::edit()
     runReporting([this, current] {
         KoefRow row = m_model->rowAt(current.row());
         const QPoint at = Placement::centreOf(this);
-        if (ShowEdKoef(m_commands, 1, at.x(), at.y(), m_lineName, row) == 1)
+        if (ShowEdKoef(this, m_commands, 1, at.x(), at.y(), m_lineName, row) == 1)
             reloadAt(row.id);
     });
 }
@@ -186,13 +193,13 @@ void TfKoef::remove()
     });
 }
 
-int ShowKoef(EstimateCommands &commands, IniFile &ini, int mode, int lineId)
+int ShowKoef(QWidget *owner, EstimateCommands &commands, IniFile &ini, int mode, int lineId)
 {
     const ContentLine *line = commands.model().item(lineId);
     if (!line)
         return 0;
     const Money before = line->koef;
-    TfKoef window(commands, ini, lineId, Placement::mainWindow());
+    TfKoef window(commands, ini, lineId, owner);
     if (mode == 1)
         window.exec();
     else

@@ -40,4 +40,4 @@ private:
 
 // The coefficient command of the editor for one line: mode 1 shows the list, mode 2 adds one
 // coefficient at once without it. Returns 1 when the line's coefficient changed.
-int ShowKoef(EstimateCommands &commands, IniFile &ini, int mode, int lineId);
+int ShowKoef(QWidget *owner, EstimateCommands &commands, IniFile &ini, int mode, int lineId);

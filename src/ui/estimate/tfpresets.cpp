@@ -145,7 +145,7 @@ void TfPresets::rename()
     const Preset preset = m_model->rowAt(current.row());
     QString name = preset.name;
     const QPoint at = Placement::centreOf(this);
-    if (ShowEditName(m_db, TfEditName::PresetName, TfEditName::Edit, at.x(), at.y(), name) != 1)
+    if (ShowEditName(this, m_db, TfEditName::PresetName, TfEditName::Edit, at.x(), at.y(), name) != 1)
         return;
     runReporting([this, &preset, &name] {
         Presets::rename(m_db, preset.id, name);
@@ -171,16 +171,16 @@ void TfPresets::remove()
     });
 }
 
-int ShowPresets(Database &db, int x, int y, int &presetId)
+int ShowPresets(QWidget *owner, Database &db, int x, int y, int &presetId)
 {
-    TfPresets window(db, Placement::mainWindow());
+    TfPresets window(db, owner);
     Placement::place(&window, x, y);
     const int result = window.exec() == 1 ? 1 : 2;
     presetId = window.currentPresetId();
     return result;
 }
 
-int SavePresetFromEstimate(Database &db, int smetaId, int x, int y)
+int SavePresetFromEstimate(QWidget *owner, Database &db, int smetaId, int x, int y)
 {
     int saved = 0;
     runReporting([&] {
@@ -189,7 +189,7 @@ int SavePresetFromEstimate(Database &db, int smetaId, int x, int y)
             return;
         }
         QString name;
-        if (ShowEditName(db, TfEditName::PresetName, TfEditName::Add, x, y, name) != 1)
+        if (ShowEditName(owner, db, TfEditName::PresetName, TfEditName::Add, x, y, name) != 1)
             return;
         std::optional<int> presetId;
         {

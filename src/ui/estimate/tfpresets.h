@@ -41,9 +41,9 @@ private:
 
 // Shows the templates centred on (x, y). Returns 1 when one was chosen, 2 when cancelled;
 // presetId receives the template under the cursor whatever the result (0 when there is none).
-int ShowPresets(Database &db, int x, int y, int &presetId);
+int ShowPresets(QWidget *owner, Database &db, int x, int y, int &presetId);
 
 // "Сохранить как шаблон" of the estimate editor, centred on (x, y), the editor's centre: refuses
 // an estimate without content, asks for the template's name and stores the estimate's content
 // under it. Returns 1 when a template was stored, 0 otherwise.
-int SavePresetFromEstimate(Database &db, int smetaId, int x, int y);
+int SavePresetFromEstimate(QWidget *owner, Database &db, int smetaId, int x, int y);

@@ -37,7 +37,7 @@ int TfSearchInSmeta::currentLineId() const
     return row >= 0 ? m_model->lineAt(row).id : 0;
 }
 
-int ShowSearchInSmeta(Database &db, IniFile &ini, int x, int y, int smetaId, int &lineId)
+int ShowSearchInSmeta(QWidget *owner, Database &db, IniFile &ini, int x, int y, int smetaId, int &lineId)
 {
     QList<ContentLine> lines = SearchInSmeta::load(db, smetaId);
     if (lines.isEmpty()) {
@@ -45,7 +45,7 @@ int ShowSearchInSmeta(Database &db, IniFile &ini, int x, int y, int smetaId, int
         SearchListDialog::reportEmptyList();
         return 0;
     }
-    TfSearchInSmeta dialog(std::move(lines), Placement::mainWindow());
+    TfSearchInSmeta dialog(std::move(lines), owner);
     Placement::restore(&dialog, ini, Section);
     Placement::place(&dialog, x, y);
     const int result = dialog.exec();

@@ -31,4 +31,4 @@ private:
 // cancelled, 0 when the estimate has no lines but its root (the user is told "Значения
 // отсутствуют." and no window opens). lineId receives the Id of the line under the cursor
 // whatever the result (0 when there is none). The window's placement is kept in the settings.
-int ShowSearchInSmeta(Database &db, IniFile &ini, int x, int y, int smetaId, int &lineId);
+int ShowSearchInSmeta(QWidget *owner, Database &db, IniFile &ini, int x, int y, int smetaId, int &lineId);

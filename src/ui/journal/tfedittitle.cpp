@@ -12,7 +12,7 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QIntValidator>
+#include <QRegularExpressionValidator>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -21,8 +21,9 @@ namespace {
 constexpr int HelpTopic = 6;
 } // namespace
 
-TfEditTitle::TfEditTitle(Database &db, Mode mode, int key, int valutaDefault, QWidget *parent)
-    : FormDialog(parent, HelpTopic), m_db(db), m_mode(mode)
+TfEditTitle::TfEditTitle(Database &db, Mode mode, int key, int valutaDefault, QWidget *parent,
+                         const NewEstimateSource &source)
+    : FormDialog(parent, HelpTopic), m_db(db), m_mode(mode), m_source(source)
 {
     setObjectName(QStringLiteral("TfEditTitle"));
     if (mode == New) {
@@ -30,7 +31,7 @@ TfEditTitle::TfEditTitle(Database &db, Mode mode, int key, int valutaDefault, QW
     } else if (const std::optional<EstimateHeader> stored = EstimateHeaders::load(db, key)) {
         m_header = *stored;
     } else {
-        throw StoreError(QStringLiteral("Смета не найдена: возможно, ее удалили на другом компьютере."));
+        throw StoreError(EstimateHeaders::deletedElsewhereMessage());
     }
     const bool isNew = mode == New;
     setWindowTitle(isNew ? QStringLiteral("Новая смета") : QStringLiteral("Редактирование"));
@@ -46,7 +47,8 @@ TfEditTitle::TfEditTitle(Database &db, Mode mode, int key, int valutaDefault, QW
     m_date->setObjectName(QStringLiteral("edDate"));
     m_number = new QLineEdit(this);
     m_number->setObjectName(QStringLiteral("edNn"));
-    m_number->setValidator(new QIntValidator(1, 999999999, m_number));
+    // At least 1: the box takes no leading zero.
+    m_number->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[1-9]\\d{0,8}")), m_number));
     m_number->setMaximumWidth(90);
     auto *dateRow = new QHBoxLayout;
     dateRow->addWidget(m_date, 1);
@@ -114,19 +116,25 @@ void TfEditTitle::confirm()
         return refuse(QStringLiteral("Не указана Дата."), m_date);
     bool numberOk = false;
     const int number = m_number->text().toInt(&numberOk);
-    if (!numberOk)
+    if (!numberOk || number < 1)
         return refuse(QStringLiteral("Не указан Номер."), m_number);
     EstimateHeader edited = m_header;
     edited.dateD = date;
-    edited.nn = std::max(number, 1);
+    edited.nn = number;
     edited.customer = m_customer->text();
     edited.objectD = m_object->text();
     edited.tipWork = m_work->text();
     edited.contractor = m_contractor->text();
     edited.brigade = m_brigade->text();
     try {
-        edited.id = EstimateHeaders::save(m_db, edited);
+        if (m_mode == New)
+            edited.id = NewEstimate::create(m_db, edited, m_source, m_header.nn);
+        else
+            EstimateHeaders::update(m_db, edited);
     } catch (const StoreError &error) {
+        showError(error.fullText());
+        return;
+    } catch (const MoneyError &error) {
         showError(error.message());
         return;
     }
@@ -135,10 +143,10 @@ void TfEditTitle::confirm()
     done(1);
 }
 
-int ShowEditTitle(Database &db, int mode, int x, int y, int &key, int valutaDefault)
+int ShowEditTitle(QWidget *owner, Database &db, int mode, int x, int y, int &key, int valutaDefault,
+                  const NewEstimateSource &source)
 {
-    TfEditTitle dialog(db, mode == 0 ? TfEditTitle::New : TfEditTitle::Edit, key, valutaDefault,
-                       Placement::mainWindow());
+    TfEditTitle dialog(db, mode == 0 ? TfEditTitle::New : TfEditTitle::Edit, key, valutaDefault, owner, source);
     Placement::place(&dialog, x, y);
     const int result = dialog.exec() == 1 ? 1 : 2;
     if (result == 1 && mode == 0)

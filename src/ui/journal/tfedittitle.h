@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/formdialog.h"
+#include "estimate/newestimate.h"
 #include "journal/estimateheader.h"
 
 class Database;
@@ -20,8 +21,10 @@ class TfEditTitle : public FormDialog
 public:
     enum Mode { New = 0, Edit = 1 };
 
-    // Throws StoreError when the estimate to edit is no longer stored.
-    TfEditTitle(Database &db, Mode mode, int key, int valutaDefault, QWidget *parent = nullptr);
+    // Throws StoreError when the estimate to edit is no longer stored. A new estimate is saved with
+    // the content of source.
+    TfEditTitle(Database &db, Mode mode, int key, int valutaDefault, QWidget *parent = nullptr,
+                const NewEstimateSource &source = {});
 
     // The key of the saved estimate (the new key in mode 0), 0 before saving.
     int savedKey() const { return m_savedKey; }
@@ -38,6 +41,7 @@ private:
 
     Database &m_db;
     Mode m_mode;
+    NewEstimateSource m_source;
     EstimateHeader m_header;
     int m_savedKey = 0;
     DateEdit *m_date;
@@ -50,5 +54,7 @@ private:
 };
 
 // Opens the header dialog centred on (x, y) (x = 1: on the screen). Returns 1 when saved, 2 when
-// cancelled; in mode 0 key receives the new estimate's key when saved.
-int ShowEditTitle(Database &db, int mode, int x, int y, int &key, int valutaDefault);
+// cancelled; in mode 0 key receives the new estimate's key when saved, and the estimate is saved
+// with the content of source together with its header.
+int ShowEditTitle(QWidget *owner, Database &db, int mode, int x, int y, int &key, int valutaDefault,
+                  const NewEstimateSource &source = {});

@@ -134,7 +134,7 @@ void TfMain::buildCommands()
     QAction *network = m_actions.add("actNetwork", QStringLiteral("Параметры работы в сети"));
     connect(network, &QAction::triggered, this, [this] {
         const RunSettings &run = m_context.run();
-        ShowNetSettings(m_context.ini(), NetSettings{m_context.folders().databaseDir, run.refreshOn, run.periodRefresh});
+        ShowNetSettings(this, m_context.ini(), NetSettings{m_context.folders().databaseDir, run.refreshOn, run.periodRefresh});
     });
     m_actions.add("actBackup", QStringLiteral("Резервная копия базы данных"), QKeySequence(Qt::CTRL | Qt::Key_S), false);
     m_actions.add("actRestore", QStringLiteral("Восстановить базу данных"), {}, false);
@@ -423,10 +423,11 @@ void TfMain::closeEvent(QCloseEvent *event)
     // Closing the journal ends the program: the catalog window goes with it, its settings kept.
     if (TfCatalog *catalog = TfCatalog::current())
         catalog->close();
+    Help::closeWindow();
     try {
         storeSettings();
     } catch (const StoreError &error) {
-        showError(error.message());
+        showError(error.fullText());
     }
     event->accept();
 }
@@ -487,9 +488,9 @@ void TfMain::createEstimate()
     runReporting([this] {
         int key = 0;
         const QPoint at = centre();
-        if (ShowEditTitle(m_context.db(), 0, at.x(), at.y(), key, m_context.run().valutaDefault) != 1)
+        if (ShowEditTitle(this, m_context.db(), 0, at.x(), at.y(), key, m_context.run().valutaDefault) != 1)
             return;
-        openEditor(0, key, 0);
+        openEditor(0, key);
         refreshListAt(key);
     });
 }
@@ -499,12 +500,13 @@ void TfMain::createFromPreset()
     runReporting([this] {
         const QPoint at = centre();
         int presetId = 0;
-        if (ShowPresets(m_context.db(), at.x(), at.y(), presetId) != 1)
+        if (ShowPresets(this, m_context.db(), at.x(), at.y(), presetId) != 1)
             return;
         int key = 0;
-        if (ShowEditTitle(m_context.db(), 0, at.x(), at.y(), key, m_context.run().valutaDefault) != 1)
+        if (ShowEditTitle(this, m_context.db(), 0, at.x(), at.y(), key, m_context.run().valutaDefault,
+                          NewEstimateSource{0, presetId}) != 1)
             return;
-        openEditor(0, key, 0, presetId);
+        openEditor(0, key);
         refreshListAt(key);
     });
 }
@@ -517,9 +519,10 @@ void TfMain::copyEstimate()
     runReporting([this, source] {
         int key = 0;
         const QPoint at = Placement::besideCentreOf(this);
-        if (ShowEditTitle(m_context.db(), 0, at.x(), at.y(), key, m_context.run().valutaDefault) != 1)
+        if (ShowEditTitle(this, m_context.db(), 0, at.x(), at.y(), key, m_context.run().valutaDefault,
+                          NewEstimateSource{source, 0}) != 1)
             return;
-        openEditor(0, key, source);
+        openEditor(0, key);
         refreshListAt(key);
     });
 }
@@ -529,20 +532,18 @@ void TfMain::openEstimate()
     const int id = currentId();
     if (id == 0)
         return;
-    openEditor(1, id, 0);
+    openEditor(1, id);
     refreshListAt(id);
 }
 
-void TfMain::openEditor(int mode, int smetaId, int sourceSmetaId, int presetId)
+void TfMain::openEditor(int mode, int smetaId)
 {
     TfEditSmeta::Options options;
     options.mode = mode;
     options.smetaId = smetaId;
-    options.sourceSmetaId = sourceSmetaId;
-    options.presetId = presetId;
     options.paymentsVisible = paymentTask();
     options.expensesVisible = expenseTask();
-    ShowEditSmeta(m_context, options);
+    ShowEditSmeta(this, m_context, options);
 }
 
 void TfMain::editProperties()
@@ -553,7 +554,7 @@ void TfMain::editProperties()
     runReporting([this, id] {
         int key = id;
         const QPoint at = centre();
-        if (ShowEditTitle(m_context.db(), 1, at.x(), at.y(), key, m_context.run().valutaDefault) == 1)
+        if (ShowEditTitle(this, m_context.db(), 1, at.x(), at.y(), key, m_context.run().valutaDefault) == 1)
             refreshListAt(id);
     });
 }
@@ -574,7 +575,7 @@ void TfMain::deleteEstimate()
     try {
         Journal::deleteEstimate(m_context.db(), id);
     } catch (const StoreError &error) {
-        showError(error.message());
+        showError(error.fullText());
         return;
     }
     refreshListAt(nextId);

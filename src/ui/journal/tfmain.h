@@ -82,7 +82,7 @@ private:
     void showColumnChooser(const QPoint &globalPos);
     void chooseFont();
     void fitRowsToFont();
-    void openEditor(int mode, int smetaId, int sourceSmetaId, int presetId = 0);
+    void openEditor(int mode, int smetaId);
     void onRefreshTimer();
     QPoint centre() const;
     bool paymentTask() const;
