@@ -239,6 +239,30 @@ private slots:
         checkInvariants(s);
     }
 
+    // "Взять цену из каталога" changes the price alone, of the line as stored: a name another
+    // workstation gave it stays, and an empty quantity stays empty.
+    void takingAPriceChangesOnlyThePrice()
+    {
+        Session s;
+        const int walls = s.commands->addSection(1, QStringLiteral("Стены"), LineKind::Works);
+        const int work = s.commands->addWork(walls, {QStringLiteral("Кладка"), QStringLiteral("м3"), m("2"), m("100")});
+        s.t.db().exec(QStringLiteral("update BContent set Name = ?, Kol = NULL where IdSmeta = ? and Id = ?"),
+                      {QStringLiteral("Кладка кирпича"), s.smetaId, work});
+        // The window shows the old values until it is refreshed.
+        QCOMPARE(s.line(work).name, QStringLiteral("Кладка"));
+        s.commands->setPrice(work, m("150"));
+        QCOMPARE(s.line(work).name, QStringLiteral("Кладка кирпича"));
+        QVERIFY(!s.line(work).kol);
+        QCOMPARE(s.line(work).price, std::optional<Money>(m("150")));
+        QSqlQuery stored = s.t.db().exec(QStringLiteral("select Name, Kol from BContent where IdSmeta = ? and Id = ?"),
+                                         {s.smetaId, work});
+        QVERIFY(stored.next());
+        QCOMPARE(stored.value(0).toString(), QStringLiteral("Кладка кирпича"));
+        QVERIFY(stored.value(1).isNull());
+        // Without a quantity the stored line contributes nothing before and after: no total moves.
+        QCOMPARE(s.line(1).price, std::optional<Money>(m("200")));
+    }
+
     void deletingASectionWithTwoLevels()
     {
         Session s;

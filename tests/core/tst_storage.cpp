@@ -1,3 +1,4 @@
+#include "journal/journal.h"
 #include "storage/database.h"
 #include "storage/databasefile.h"
 #include "storage/keys.h"
@@ -210,6 +211,88 @@ private slots:
         QCOMPARE(SqlValue::toMoney(q.value(0)), std::optional<Money>(value));
         QCOMPARE(SqlValue::toDate(q.value(1)), QDate(2009, 3, 11));
         QVERIFY(q.value(2).isNull());
+        // Kept exactly: a count of ten-thousandths, never a binary fraction.
+        QCOMPARE(t.db().scalar(QStringLiteral("select typeof(Summa) from Oplata")).toString(), QStringLiteral("integer"));
+    }
+
+    // 100,000 payments of 0.0001 to 0.9999 over three estimates: the journal's sums are exact.
+    void journalSumsAreExact()
+    {
+        TestDatabase t;
+        for (int i = 0; i < 3; ++i)
+            t.addEstimate(QDate(2009, 3, 10), i + 1);
+        qint64 expected[3] = {0, 0, 0};
+        {
+            Transaction transaction(t.db());
+            for (int i = 0; i < 100000; ++i) {
+                const Money amount = Money::fromUnits(i % 9999 + 1);
+                expected[i % 3] += amount.units();
+                t.db().exec(QStringLiteral("insert into Oplata (Un, DateD, KodDoc, Summa) values (?, ?, ?, ?)"),
+                            {i / 3 + 1, SqlValue::date(QDate(2009, 3, 11)), i % 3 + 1, SqlValue::money(amount)});
+            }
+            transaction.commit();
+        }
+        const QList<JournalRow> rows = Journal::load(t.db());
+        QCOMPARE(rows.size(), 3);
+        for (const JournalRow &row : rows)
+            QCOMPARE(row.oplata, std::optional<Money>(Money::fromUnits(expected[row.header.id - 1])));
+    }
+
+    // A database of the first layout kept its amounts in NUMERIC fields (binary floating point in
+    // SQLite): opening it for work converts every amount to its exact value, in one transaction,
+    // and raises the version.
+    void olderLayoutIsMigratedOnOpen()
+    {
+        QTemporaryDir dir;
+        {
+            auto db = Database::openSqlite(DatabaseFile::pathIn(dir.path()), Database::Access::ReadWrite, true);
+            for (const TableLayout &table : Schema::tables()) {
+                QStringList fields;
+                for (const Field &field : table.fields)
+                    fields.append(field.name
+                                  + (field.type == FieldType::Money ? QStringLiteral(" NUMERIC(19,4)") : QStringLiteral(" INTEGER")));
+                db->exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table.name, fields.join(u',')));
+            }
+            db->exec(QStringLiteral("CREATE TABLE meta (Name VARCHAR(50) NOT NULL, Value VARCHAR(255), PRIMARY KEY (Name))"));
+            db->exec(QStringLiteral("insert into meta values ('schema_version', '1')"));
+            db->exec(QStringLiteral("insert into Oplata (Un, KodDoc, Summa) values (1, 1, '18650.64'), (2, 1, '0.0001'), "
+                                    "(3, 1, NULL), (4, 1, '-123456789.1234')"));
+            db->exec(QStringLiteral("insert into BContent (IdSmeta, Id, Price, Koef) values (1, 1, '361.2', '1.265')"));
+            QCOMPARE(db->scalar(QStringLiteral("select typeof(Summa) from Oplata where Un = 1")).toString(),
+                     QStringLiteral("real"));
+        }
+        DatabaseFile::Opened opened = DatabaseFile::open(dir.path());
+        QCOMPARE(int(opened.status), int(DatabaseFile::Opened::Status::Ready));
+        Database &db = *opened.db;
+        QCOMPARE(Schema::storedVersion(db), Schema::Version);
+        QSqlQuery q = db.exec(QStringLiteral("select Summa, typeof(Summa) from Oplata order by Un"));
+        const QList<std::optional<Money>> expected = {Money::parse(u"18650.64"), Money::parse(u"0.0001"), std::nullopt,
+                                                      Money::parse(u"-123456789.1234")};
+        for (const std::optional<Money> &amount : expected) {
+            QVERIFY(q.next());
+            QCOMPARE(SqlValue::toMoney(q.value(0)), amount);
+            QCOMPARE(q.value(1).toString(), amount ? QStringLiteral("integer") : QStringLiteral("null"));
+        }
+        QCOMPARE(SqlValue::toMoney(db.scalar(QStringLiteral("select Koef from BContent"))), Money::parse(u"1.265"));
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from sqlite_master where type = 'index'")).toInt() >= 7, true);
+        QVERIFY(Schema::problem(db).isEmpty());
+    }
+
+    // A stored value that is not an amount, or lies beyond the range, is an error: never another
+    // amount, never empty.
+    void unreadableStoredValues_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::newRow("text beyond the range") << QVariant(QStringLiteral("99999999999999999999"));
+        QTest::newRow("not a number") << QVariant(QStringLiteral("двадцать"));
+        QTest::newRow("floating point beyond the range") << QVariant(1e300);
+    }
+    void unreadableStoredValues()
+    {
+        QFETCH(QVariant, stored);
+        QVERIFY_THROWS_EXCEPTION(StoreError, SqlValue::toMoney(stored));
+        QVERIFY_THROWS_EXCEPTION(StoreError, SqlValue::toInteger(QVariant(qlonglong(1) << 40)));
+        QCOMPARE(SqlValue::toMoney(QVariant(qlonglong(INT64_MAX))), std::optional<Money>(Money::fromUnits(INT64_MAX)));
     }
 
     void textIsCutToItsFieldAndEmptyIsNull()

@@ -101,6 +101,36 @@ private slots:
         QCOMPARE(t.count(QStringLiteral("BSmeta")), 0);
     }
 
+    // "№" is at least 1: a zero cannot be typed, so it is never saved as 1 unasked.
+    void numberTakesNoZero()
+    {
+        TestDatabase t;
+        TfEditTitle dialog(t.db(), TfEditTitle::New, 0, 1);
+        auto *number = child<QLineEdit>(&dialog, "edNn");
+        number->clear();
+        typeText(number, QStringLiteral("0"));
+        QCOMPARE(number->text(), QString());
+        typeText(number, QStringLiteral("105"));
+        QCOMPARE(number->text(), QStringLiteral("105"));
+    }
+
+    // The header dialog of an estimate another workstation deleted meanwhile writes nothing back.
+    void savingAfterDeletionElsewhere()
+    {
+        TestDatabase t;
+        const int id = t.addEstimate(QDate(2009, 3, 10), 3, QStringLiteral("Иванов"));
+        ScriptedMessages messages;
+        whenShown(QStringLiteral("TfEditTitle"), [&t, id](QWidget *w) {
+            t.db().exec(QStringLiteral("delete from BSmeta where Id = ?"), {id});
+            QTest::keyClick(w->focusWidget(), Qt::Key_F10);
+            QTest::keyClick(w->focusWidget(), Qt::Key_Escape);
+        });
+        int key = id;
+        QCOMPARE(ShowEditTitle(nullptr, t.db(), 1, 500, 400, key, 1), 2);
+        QCOMPARE(messages.lastText(), EstimateHeaders::deletedElsewhereMessage());
+        QCOMPARE(t.count(QStringLiteral("BSmeta")), 0);
+    }
+
     void cancelWritesNothing()
     {
         TestDatabase t;

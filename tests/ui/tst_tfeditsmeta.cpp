@@ -14,7 +14,7 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QComboBox>
-#include <QDoubleSpinBox>
+#include <QSplitter>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -376,6 +376,79 @@ private slots:
         QCOMPARE(!w.commands().coefficients(section).isEmpty(), saved);
         if (answer)
             QCOMPARE(messages.shown.last().caption, QStringLiteral("Коэффициент = 2"));
+    }
+
+    // A coefficient that fails for another reason than rounding shows that reason alone.
+    void failedCoefficientShowsOnlyItsReason()
+    {
+        Editor e;
+        TfEditSmeta &w = *e.window;
+        const int section = w.commands().addSection(1, QStringLiteral("Стены"), LineKind::Works);
+        w.setCurrentLineId(section);
+        // Another workstation deletes the section while the dialog is open.
+        e.t.db().exec(QStringLiteral("delete from BContent where IdSmeta = ? and Id = ?"), {e.smetaId, section});
+        ScriptedMessages messages;
+        whenShown(QStringLiteral("TfEdKoef"), [](QWidget *dialog) {
+            typeText(child<QLineEdit>(dialog, "edName"), QStringLiteral("Высота"));
+            auto *valueBox = child<QLineEdit>(dialog, "edKoef");
+            typeText(valueBox, QStringLiteral("1,2"));
+            QTest::keyClick(valueBox, Qt::Key_F10);
+            if (dialog->isVisible())
+                QTest::keyClick(valueBox, Qt::Key_Escape);
+        });
+        w.coefficients(2);
+        QCOMPARE(messages.shown.size(), 1);
+        QVERIFY2(messages.lastText().contains(u"F5"), qPrintable(messages.lastText()));
+        QCOMPARE(e.t.db().scalar(QStringLiteral("select count(*) from BKoef")).toInt(), 0);
+    }
+
+    // A header without a currency: the command reads "Валюта: " and leaving its dialog writes nothing.
+    void headerWithoutCurrency_data()
+    {
+        QTest::addColumn<QVariant>("valuta");
+        QTest::newRow("empty") << QVariant(QMetaType::fromType<int>());
+        QTest::newRow("zero") << QVariant(0);
+    }
+    void headerWithoutCurrency()
+    {
+        QFETCH(QVariant, valuta);
+        Editor e;
+        e.t.db().exec(QStringLiteral("update BSmeta set Valuta = ? where Id = ?"), {valuta, e.smetaId});
+        e.open({});
+        TfEditSmeta &w = *e.window;
+        QCOMPARE(act(w, "bValuta")->text(), QStringLiteral("Валюта: "));
+        QCOMPARE(w.totalText(), QStringLiteral("0.00"));
+        whenShown(QStringLiteral("TfTempDialog"), [](QWidget *host) {
+            QCOMPARE(child<QComboBox>(host, "cbValuta")->currentIndex(), -1);
+            QTest::keyClick(child<QComboBox>(host, "cbValuta"), Qt::Key_Escape);
+        });
+        act(w, "bValuta")->trigger();
+        const QVariant stored = e.t.db().scalar(QStringLiteral("select Valuta from BSmeta where Id = ?"), {e.smetaId});
+        QCOMPARE(stored.isNull(), valuta.isNull());
+        QCOMPARE(stored.toInt(), 0);
+        QCOMPARE(act(w, "bValuta")->text(), QStringLiteral("Валюта: "));
+    }
+
+    // The section pane opens at the width it had when the window was last closed.
+    void sectionPaneWidthIsRestored()
+    {
+        Editor e;
+        {
+            IniFile ini(ProgramFolders::iniFileIn(e.t.programDir()));
+            ini.write(Settings::EditRasdelWidth, 260);
+            ini.write(Settings::OpenSplitter, true);
+        }
+        e.open({});
+        auto *splitter = child<QSplitter>(e.window.get(), "splRasdel");
+        QCOMPARE(splitter->sizes().value(0), 260);
+        e.window->close();
+        IniFile ini(ProgramFolders::iniFileIn(e.t.programDir()));
+        QCOMPARE(ini.read(Settings::EditRasdelWidth), 260);
+        // Closed at the start, the pane keeps the stored width for when it is opened.
+        ini.write(Settings::OpenSplitter, false);
+        e.open({});
+        e.window->setSectionPaneOpen(true);
+        QCOMPARE(child<QSplitter>(e.window.get(), "splRasdel")->sizes().value(0), 260);
     }
 
     void untouchedValuesKeepTheirPlaces()

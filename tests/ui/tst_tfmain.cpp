@@ -1,6 +1,8 @@
+#include "journal/journal.h"
 #include "journal/journalfilter.h"
 #include "journal/journalmodel.h"
 #include "journal/tfmain.h"
+#include "common/help.h"
 #include "common/placement.h"
 #include "settings/appcontext.h"
 #include "settings/inifile.h"
@@ -10,6 +12,8 @@
 #include "testsupport.h"
 
 #include <QAction>
+#include <QPointer>
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -18,6 +22,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -206,6 +212,79 @@ private slots:
                  QStringLiteral("Укладка плитки"));
         const int row = w.list()->currentIndex().row();
         QCOMPARE(w.list()->model()->index(row, JournalModel::ColSumSmeta).data().toString(), QStringLiteral("1000.00"));
+    }
+
+    // Another workstation deleted the estimate and the list has not been re-read: opening it writes
+    // nothing under the dead key and asks for a refresh, so the next new estimate, which takes
+    // that key again, starts empty.
+    void openingAnEstimateDeletedElsewhere()
+    {
+        Journal4 j;
+        auto context = j.t.context();
+        TfMain w(*context);
+        w.show();
+        w.setCurrentId(j.d);
+        Journal::deleteEstimate(j.t.db(), j.d);
+        ScriptedMessages messages;
+        act(w, "actOpen")->trigger();
+        QCOMPARE(messages.shown.size(), 1);
+        QCOMPARE(messages.shown.first().text,
+                 QStringLiteral("Смета не найдена: возможно, ее удалили на другом компьютере. Обновите список смет (F5)."));
+        QCOMPARE(j.t.db().scalar(QStringLiteral("select count(*) from BContent where IdSmeta = ?"), {j.d}).toInt(), 0);
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        QVERIFY(std::none_of(windows.cbegin(), windows.cend(), [](QWidget *window) {
+            return window->objectName() == u"TfEditSmeta" && window->isVisible();
+        }));
+
+        whenShown(QStringLiteral("TfEditTitle"), [](QWidget *dialog) { QTest::keyClick(dialog->focusWidget(), Qt::Key_F10); });
+        whenShown(QStringLiteral("TfEditSmeta"), [](QWidget *editor) { QTest::keyClick(editor, Qt::Key_Escape); });
+        act(w, "actCreate")->trigger();
+        QCOMPARE(w.currentId(), j.d);  // the key is free again
+        QCOMPARE(j.t.db().scalar(QStringLiteral("select count(*) from BContent where IdSmeta = ?"), {j.d}).toInt(), 1);
+        const int row = w.list()->currentIndex().row();
+        QCOMPARE(w.list()->model()->index(row, JournalModel::ColSumSmeta).data().toString(), QStringLiteral("0.00"));
+    }
+
+    // With or without captions under the buttons, "Закрыть" stays in reach at the smallest size, and
+    // "Печать" carries its caption like the others.
+    void closeButtonInReachAtTheSmallestSize()
+    {
+        Journal4 j;
+        auto context = j.t.context();
+        TfMain w(*context);
+        w.show();
+        auto *bar = child<QToolBar>(&w, "barMain");
+        auto *captions = child<QCheckBox>(&w, "chShowCaptions");
+        for (bool on : {false, true}) {
+            captions->setChecked(on);
+            w.resize(w.minimumSize());
+            QTest::qWait(50);
+            QVERIFY(bar->widgetForAction(act(w, "actClose"))->isVisible());
+            QCOMPARE(child<QToolButton>(&w, "btnPrint")->toolButtonStyle(),
+                     on ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+        }
+        QCOMPARE(w.minimumWidth(), 640);
+    }
+
+    // A help window belongs to the journal and closes with it: nothing keeps the program running.
+    void helpWindowEndsWithTheJournal()
+    {
+        Journal4 j;
+        auto context = j.t.context();
+        TfMain w(*context);
+        Placement::setMainWindow(&w);
+        w.show();
+        Help::showTopic(1);
+        QPointer<QWidget> help;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == u"HelpWindow" && window->isVisible())
+                help = window;
+        }
+        QVERIFY(help);
+        QCOMPARE(help->parentWidget(), &w);
+        w.close();
+        QVERIFY(!help || !help->isVisible());
+        Placement::setMainWindow(nullptr);
     }
 
     void propertiesRereadTheRow()

@@ -15,12 +15,16 @@ FormDialog::FormDialog(QWidget *parent, int helpTopic)
 {
 }
 
-void FormDialog::showEvent(QShowEvent *event)
+void FormDialog::setVisible(bool visible)
 {
-    // Laid out once, the dialog keeps its size: it is not resizable.
-    if (minimumSize() != maximumSize())
+    // Laid out once, the dialog keeps its size: it is not resizable, and the window manager
+    // learns that before the window appears.
+    if (visible && minimumSize() != maximumSize()) {
+        if (!testAttribute(Qt::WA_Resized))
+            adjustSize();
         setFixedSize(size());
-    QDialog::showEvent(event);
+    }
+    QDialog::setVisible(visible);
 }
 
 void FormDialog::keyPressEvent(QKeyEvent *event)

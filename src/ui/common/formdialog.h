@@ -37,7 +37,9 @@ protected:
     // Enter in this field confirms instead of moving on.
     void setLastField(QWidget *field) { m_lastField = field; }
     void keyPressEvent(QKeyEvent *event) override;
-    void showEvent(QShowEvent *event) override;
+
+public:
+    void setVisible(bool visible) override;
 
 private:
     int m_helpTopic;

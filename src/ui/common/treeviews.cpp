@@ -30,8 +30,10 @@ void collapseRecursively(QTreeView *view, const QModelIndex &index)
 void restoreColumnWidths(const IniFile &ini, const char *section, QTreeView *view, std::span<const ColumnWidth> columns)
 {
     for (const ColumnWidth &c : columns) {
-        const int width = ini.read(Setting<int>{section, c.key, c.width});
-        view->setColumnWidth(c.column, width > 0 ? width : c.width);
+        // A column shown at its default width is at least as wide as its caption.
+        const int defaultWidth = std::max(c.width, view->header()->sectionSizeHint(c.column));
+        const int width = ini.read(Setting<int>{section, c.key, defaultWidth});
+        view->setColumnWidth(c.column, width > 0 ? width : defaultWidth);
     }
 }
 

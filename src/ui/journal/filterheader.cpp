@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionHeader>
 
 namespace {
 constexpr int ButtonWidth = 14;
@@ -42,10 +43,18 @@ QRect FilterHeader::filterButtonRect(int logicalIndex) const
 
 void FilterHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
 {
+    const bool hasButton = m_buttonsShown && m_filterable.contains(logicalIndex);
     painter->save();
-    QHeaderView::paintSection(painter, rect, logicalIndex);
+    QStyleOptionHeader option;
+    initStyleOptionForIndex(&option, logicalIndex);
+    option.rect = rect;
+    style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+    // The caption keeps clear of the filter button, also when it stands at the right.
+    if (hasButton)
+        option.rect = rect.adjusted(0, 0, -(ButtonWidth + 2), 0);
+    style()->drawControl(QStyle::CE_HeaderLabel, &option, painter, this);
     painter->restore();
-    if (!m_buttonsShown || !m_filterable.contains(logicalIndex))
+    if (!hasButton)
         return;
     painter->save();
     const QRect button = buttonRectIn(rect);
@@ -60,6 +69,14 @@ void FilterHeader::paintSection(QPainter *painter, const QRect &rect, int logica
     painter->setBrush(filtered ? palette().color(QPalette::Highlight).darker(130) : palette().color(QPalette::ButtonText));
     painter->drawPolygon(arrow);
     painter->restore();
+}
+
+QSize FilterHeader::sectionSizeFromContents(int logicalIndex) const
+{
+    QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+    if (m_filterable.contains(logicalIndex))
+        size.rwidth() += ButtonWidth + 2;
+    return size;
 }
 
 void FilterHeader::mousePressEvent(QMouseEvent *event)

@@ -6,6 +6,7 @@
 #include "common/messages.h"
 #include "common/placement.h"
 #include "common/settingspanel.h"
+#include "common/sparewidth.h"
 #include "common/tfabout.h"
 #include "common/tftempdialog.h"
 #include "app/tfnet.h"
@@ -32,6 +33,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTableView>
 #include <QToolBar>
@@ -42,6 +45,7 @@ namespace {
 
 constexpr int HelpTopic = 1;
 const char *const LayoutKey = "ListLayout";
+const QSize MinimumSize(640, 340);
 
 } // namespace
 
@@ -50,7 +54,7 @@ TfMain::TfMain(AppContext &context, QWidget *parent)
 {
     setObjectName(QStringLiteral("TfMain"));
     setWindowTitle(QStringLiteral("Корвена 2009"));
-    setMinimumSize(640, 340);
+    setMinimumSize(MinimumSize);
     m_proxy->setJournalModel(m_model);
 
     buildCommands();
@@ -207,6 +211,9 @@ void TfMain::buildToolBar()
     m_toolBar->setOrientation(Qt::Vertical);
     m_toolBar->setIconSize(QSize(32, 32));
     m_toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    // Compact, so that all buttons, "Закрыть" last, fit the window's smallest height.
+    m_toolBar->layout()->setSpacing(0);
+    m_toolBar->layout()->setContentsMargins(1, 1, 1, 1);
     addToolBar(Qt::LeftToolBarArea, m_toolBar);
 
     m_toolBar->addAction(act["actCreate"]);
@@ -217,6 +224,8 @@ void TfMain::buildToolBar()
     print->setDefaultAction(act["actPrint"]);
     print->setMenu(m_printMenu);
     print->setPopupMode(QToolButton::InstantPopup);
+    // A button added as a widget follows the bar's captions like the others.
+    connect(m_toolBar, &QToolBar::toolButtonStyleChanged, print, &QToolButton::setToolButtonStyle);
     m_toolBar->addWidget(print);
     m_toolBar->addAction(act["actCatalog"]);
     m_toolBar->addAction(act["actPayments"]);
@@ -256,16 +265,17 @@ void TfMain::buildList()
     m_header->setStretchLastSection(false);
     m_list->setColumnHidden(JournalModel::ColId, true);
     m_list->setColumnHidden(JournalModel::ColSkidka, true);
-    m_list->setColumnWidth(JournalModel::ColDate, 70);
-    m_list->setColumnWidth(JournalModel::ColNn, 45);
-    m_list->setColumnWidth(JournalModel::ColCustomer, 150);
-    m_list->setColumnWidth(JournalModel::ColObject, 160);
-    m_list->setColumnWidth(JournalModel::ColWork, 140);
-    m_list->setColumnWidth(JournalModel::ColSumSmeta, 90);
-    m_list->setColumnWidth(JournalModel::ColBrigade, 110);
-    m_list->setColumnWidth(JournalModel::ColRashod, 80);
-    m_list->setColumnWidth(JournalModel::ColOplata, 80);
-    m_list->setColumnWidth(JournalModel::ColContractor, 130);
+    // The first widths, each at least as wide as its caption beside the filter button.
+    const std::pair<int, int> widths[] = {
+        {JournalModel::ColDate, 70},     {JournalModel::ColNn, 45},        {JournalModel::ColCustomer, 150},
+        {JournalModel::ColObject, 160},  {JournalModel::ColWork, 140},     {JournalModel::ColSumSmeta, 90},
+        {JournalModel::ColBrigade, 110}, {JournalModel::ColRashod, 80},    {JournalModel::ColOplata, 80},
+        {JournalModel::ColContractor, 130}};
+    for (const auto &[column, width] : widths)
+        m_list->setColumnWidth(column, std::max(width, m_header->sectionSizeHint(column)));
+    // A wider window widens the text columns, not the numbers.
+    m_spareWidth = new SpareWidth(m_list, {JournalModel::ColCustomer, JournalModel::ColObject, JournalModel::ColWork,
+                                           JournalModel::ColBrigade, JournalModel::ColContractor});
 
     connect(m_header, &FilterHeader::filterButtonClicked, this, &TfMain::showFilterMenu);
     connect(m_header, &QWidget::customContextMenuRequested, this,
@@ -337,7 +347,7 @@ void TfMain::buildSettingsPanel()
     connect(m_chOplata, &QCheckBox::toggled, this, &TfMain::refreshWorks);
     connect(m_chRashod, &QCheckBox::toggled, this, &TfMain::refreshWorks);
     connect(m_chShowCaptions, &QCheckBox::toggled, this, [this](bool on) {
-        m_toolBar->setToolButtonStyle(on ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+        showCaptions(on);
     });
     connect(font, &QPushButton::clicked, this, &TfMain::chooseFont);
 }
@@ -362,7 +372,7 @@ void TfMain::restoreSettings()
     // The initial states take effect as well as the stored ones.
     m_header->setFilterButtonsShown(m_chFiltering->isChecked());
     m_footer->setVisible(m_chItogo->isChecked());
-    m_toolBar->setToolButtonStyle(m_chShowCaptions->isChecked() ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+    showCaptions(m_chShowCaptions->isChecked());
 
     Fonts::restore(m_list, ini.read(Settings::MainListFont));
     fitRowsToFont();
@@ -371,13 +381,38 @@ void TfMain::restoreSettings()
         m_header->restoreState(layout);
     m_list->setColumnHidden(JournalModel::ColId, true);
     if (!Placement::restore(this, ini, "Main"))
-        resize(900, 560);
+        resize(firstSize());
+    m_spareWidth->fit();
+}
+
+void TfMain::showCaptions(bool on)
+{
+    m_toolBar->setToolButtonStyle(on ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+    // The window is never lower than its buttons: "Закрыть" at the bottom stays in reach.
+    const int needed = menuBar()->sizeHint().height() + m_toolBar->sizeHint().height() + 4;
+    setMinimumHeight(std::max(MinimumSize.height(), needed));
+}
+
+QSize TfMain::firstSize() const
+{
+    // Wide enough for every column without a horizontal scroll bar, as far as the screen allows.
+    int columns = 0;
+    for (int column = 0; column < JournalModel::ColumnCount; ++column) {
+        if (!m_list->isColumnHidden(column))
+            columns += m_list->columnWidth(column);
+    }
+    const int width = columns + m_toolBar->sizeHint().width() + m_list->verticalScrollBar()->sizeHint().width()
+        + 2 * m_list->frameWidth() + 24;
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1366, 768);
+    return {std::min(width, screen.width() - 40), std::min(620, screen.height() - 80)};
 }
 
 void TfMain::storeSettings()
 {
     IniFile &ini = m_context.ini();
+    m_spareWidth->takeBack();
     ini.writeBytes("Main", LayoutKey, m_header->saveState());
+    m_spareWidth->fit();
     Placement::store(this, ini, "Main");
     ini.write(Settings::MainFiltering, m_chFiltering->isChecked());
     ini.write(Settings::MainListFields, m_chListFields->isChecked());
@@ -629,6 +664,7 @@ void TfMain::refreshWorks()
     act["actPrintOplataRashod"]->setVisible(payments || expenses);
     m_list->setColumnHidden(JournalModel::ColRashod, !expenses);
     m_list->setColumnHidden(JournalModel::ColOplata, !payments);
+    m_spareWidth->fit();
     updateCommands();
 }
 
@@ -716,7 +752,10 @@ void TfMain::showColumnChooser(const QPoint &globalPos)
         QAction *item = menu.addAction(JournalModel::caption(column));
         item->setCheckable(true);
         item->setChecked(!m_list->isColumnHidden(column));
-        connect(item, &QAction::toggled, this, [this, column](bool shown) { m_list->setColumnHidden(column, !shown); });
+        connect(item, &QAction::toggled, this, [this, column](bool shown) {
+            m_list->setColumnHidden(column, !shown);
+            m_spareWidth->fit();
+        });
     }
     menu.exec(globalPos);
 }

@@ -7,6 +7,7 @@
 class AppContext;
 class FilterHeader;
 class FooterBar;
+class SpareWidth;
 class JournalModel;
 class JournalProxy;
 class QCheckBox;
@@ -73,6 +74,10 @@ private:
     void buildList();
     void buildSettingsPanel();
     void restoreSettings();
+    // The window's size at the first start, before any placement is stored.
+    QSize firstSize() const;
+    // "Надписи под кнопками": captions under the large buttons.
+    void showCaptions(bool on);
     void storeSettings();
     void openList();
     void updateCommands();
@@ -94,6 +99,7 @@ private:
     QTableView *m_list = nullptr;
     FilterHeader *m_header = nullptr;
     FooterBar *m_footer = nullptr;
+    SpareWidth *m_spareWidth = nullptr;
     QWidget *m_filterBar = nullptr;
     QLabel *m_filterLabel = nullptr;
     QToolBar *m_toolBar = nullptr;
