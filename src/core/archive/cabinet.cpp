@@ -243,14 +243,18 @@ QList<ArchiveEntry> Cabinet::read(const QString &filePath)
 
 QList<ArchiveEntry> Cabinet::readBytes(QByteArrayView archive)
 {
-    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_data(archive.data(), archive.size(), nullptr));
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new());
+    if (!archive.isEmpty())
+        g_memory_input_stream_add_data(G_MEMORY_INPUT_STREAM(stream.get()), archive.data(), archive.size(), nullptr);
     return readStream(stream.get(), archive.size(), QString());
 }
 
 void Cabinet::write(const QString &filePath, const QList<ArchiveEntry> &entries)
 {
     QSet<QString> seen;
+    qint64 total = 0;
     for (const ArchiveEntry &entry : entries) {
+        total += entry.size();
         if (!isSafeName(entry.name()))
             throw ArchiveError(ArchiveError::Reason::UnsafeName,
                                QStringLiteral("Файл с именем «%1» нельзя записать в архив.").arg(entry.name()));
@@ -260,6 +264,11 @@ void Cabinet::write(const QString &filePath, const QList<ArchiveEntry> &entries)
                                QStringLiteral("Файл «%1» записывается в архив дважды.").arg(entry.name()));
         seen.insert(key);
     }
+    // An archive that could not be read back is worse than none.
+    if (total > MaxTotalSize)
+        throw ArchiveError(ArchiveError::Reason::TooLarge,
+                           QStringLiteral("Данных больше 1 ГиБ: такой архив программа не смогла бы прочитать. "
+                                          "Архив не записан."));
 
     GObjectPtr<GCabCabinet> cabinet(gcab_cabinet_new());
     GObjectPtr<GCabFolder> folder(gcab_folder_new(GCAB_COMPRESSION_MSZIP));

@@ -28,7 +28,7 @@ public:
 
     // Writes the entries, in the given order, into one MS-ZIP folder of a new cabinet at
     // filePath. The file is written beside the target and moved over it only when complete, so
-    // a failure leaves an existing file as it was.
+    // a failure leaves an existing file as it was. More than MaxTotalSize bytes are refused.
     static void write(const QString &filePath, const QList<ArchiveEntry> &entries);
 
     // All entries of the cabinet at filePath, in archive order.
