@@ -137,6 +137,14 @@ private slots:
         QCOMPARE(table.fieldIndex(u"Nothing"), -1);
     }
 
+    void textFollowsTheCodePageOfTheHeader()
+    {
+        const Fields fields = {{QStringLiteral("Name"), Type::Alpha, 40}};
+        const QList<QVariantList> rows = {{QStringLiteral("Ёмкость \"Жёлтая\" №3")}};
+        for (const int codePage : {1251, 866})
+            compareRows(ParadoxTable::read(ParadoxWriter::write(fields, rows, codePage), QStringLiteral("T.DB")), rows);
+    }
+
     void tableLayouts_data()
     {
         QTest::addColumn<Fields>("fields");

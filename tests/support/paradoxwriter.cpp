@@ -47,12 +47,12 @@ int lengthOf(const ParadoxWriter::Field &field)
     }
 }
 
-void putValue(pxdoc_t *doc, const ParadoxWriter::Field &field, char *data, const QVariant &value)
+void putValue(pxdoc_t *doc, const ParadoxWriter::Field &field, char *data, const QVariant &value, int codePage)
 {
     const int length = lengthOf(field);
     switch (field.type) {
     case ParadoxWriter::Type::Alpha: {
-        QByteArray text = QStringEncoder("windows-1251").encode(value.toString());
+        QByteArray text = QStringEncoder(codePage == 866 ? "IBM866" : "windows-1251").encode(value.toString());
         PX_put_data_alpha(doc, data, length, text.data());
         break;
     }
@@ -114,7 +114,7 @@ QByteArray ParadoxWriter::write(const QList<Field> &fields, const QList<QVariant
         int offset = 0;
         for (qsizetype i = 0; i < fields.size(); ++i) {
             if (!row.value(i).isNull())
-                putValue(doc, fields[i], record.data() + offset, row.value(i));
+                putValue(doc, fields[i], record.data() + offset, row.value(i), codePage);
             offset += lengthOf(fields[i]);
         }
         if (PX_put_record(doc, record.data()) < 0)

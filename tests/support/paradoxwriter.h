@@ -21,6 +21,7 @@ public:
     };
 
     // Values per row in field order: QString, int, Money (for money, number and BCD), bool,
-    // QDate, QTime; a null QVariant writes an empty field.
+    // QDate, QTime; a null QVariant writes an empty field. Text is encoded in the code page
+    // (1251 or 866) that the header names.
     static QByteArray write(const QList<Field> &fields, const QList<QVariantList> &rows, int codePage = 1251);
 };

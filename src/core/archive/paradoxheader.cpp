@@ -83,13 +83,7 @@ public:
             fail(QStringLiteral("Заголовок выходит за конец файла."));
     }
 
-    [[noreturn]] void fail(const QString &detail) const
-    {
-        throw ArchiveError(ArchiveError::Reason::DamagedTable,
-                           QStringLiteral("Таблица «%1» повреждена, её нельзя прочитать. Выберите другую копию.")
-                               .arg(m_tableName),
-                           detail);
-    }
+    [[noreturn]] void fail(const QString &detail) const { ParadoxHeader::throwDamaged(m_tableName, detail); }
 
 private:
     QByteArrayView m_bytes;
@@ -97,6 +91,14 @@ private:
 };
 
 } // namespace
+
+void ParadoxHeader::throwDamaged(const QString &tableName, const QString &detail)
+{
+    throw ArchiveError(ArchiveError::Reason::DamagedTable,
+                       QStringLiteral("Таблица «%1» повреждена, её нельзя прочитать. Выберите другую копию.")
+                           .arg(tableName),
+                       detail);
+}
 
 bool ParadoxHeader::looksLikeTable(QByteArrayView bytes)
 {

@@ -16,6 +16,9 @@ public:
     // The whole structure; throws ArchiveError (DamagedTable, EncryptedTable) naming the table.
     static ParadoxHeader check(QByteArrayView bytes, const QString &tableName);
 
+    // The refusal of a table that cannot be read, with what was wrong as the detail.
+    [[noreturn]] static void throwDamaged(const QString &tableName, const QString &detail);
+
     int codePage() const { return m_codePage; }
     int recordCount() const { return m_recordCount; }
 

@@ -29,47 +29,45 @@ void collectError(pxdoc_t *, int type, const char *message, void *data)
         *static_cast<QString *>(data) = QString::fromUtf8(message);
 }
 
+struct FileClose
+{
+    void operator()(std::FILE *file) const { std::fclose(file); }
+};
+
+struct PxDelete
+{
+    void operator()(pxdoc_t *doc) const
+    {
+        PX_close(doc);
+        PX_delete(doc);
+    }
+};
+
 class Document
 {
 public:
     Document(QByteArrayView bytes, const QString &tableName) : m_tableName(tableName)
     {
         // pxlib reads through a FILE; one over the bytes in memory is read-only here.
-        m_file = fmemopen(const_cast<char *>(bytes.data()), size_t(bytes.size()), "rb");
+        m_file.reset(fmemopen(const_cast<char *>(bytes.data()), size_t(bytes.size()), "rb"));
         if (!m_file)
             fail(QString::fromLocal8Bit(std::strerror(errno)));
-        m_doc = PX_new3(collectError, nullptr, nullptr, nullptr, &m_error);
-        if (!m_doc || PX_open_fp(m_doc, m_file) < 0)
+        m_doc.reset(PX_new3(collectError, nullptr, nullptr, nullptr, &m_error));
+        if (!m_doc || PX_open_fp(m_doc.get(), m_file.get()) < 0)
             fail(m_error);
     }
-    ~Document()
-    {
-        if (m_doc) {
-            PX_close(m_doc);
-            PX_delete(m_doc);
-        }
-        if (m_file)
-            std::fclose(m_file);
-    }
-    Document(const Document &) = delete;
-    Document &operator=(const Document &) = delete;
 
-    pxdoc_t *doc() const { return m_doc; }
-    QString &error() { return m_error; }
+    pxdoc_t *doc() const { return m_doc.get(); }
+    const QString &error() const { return m_error; }
 
-    [[noreturn]] void fail(const QString &detail) const
-    {
-        throw ArchiveError(ArchiveError::Reason::DamagedTable,
-                           QStringLiteral("Таблица «%1» повреждена, её нельзя прочитать. Выберите другую копию.")
-                               .arg(m_tableName),
-                           detail);
-    }
+    [[noreturn]] void fail(const QString &detail) const { ParadoxHeader::throwDamaged(m_tableName, detail); }
 
 private:
     QString m_tableName;
     QString m_error;
-    std::FILE *m_file = nullptr;
-    pxdoc_t *m_doc = nullptr;
+    // Declared in this order so that pxlib lets go of the file before it is closed.
+    std::unique_ptr<std::FILE, FileClose> m_file;
+    std::unique_ptr<pxdoc_t, PxDelete> m_doc;
 };
 
 // Text that pxlib allocated, released through pxlib.
