@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+// An archive or a table file that the program refuses to read or could not write. Carries the
+// text the user sees (in Russian, with what to do) and, apart from it, the library's own message,
+// which the window shows as a detail line.
+class ArchiveError : public std::runtime_error
+{
+public:
+    enum class Reason {
+        CannotOpen,              // the file cannot be opened or read
+        CannotWrite,             // the archive cannot be written
+        NotCabinet,              // no cabinet signature
+        Damaged,                 // a cabinet whose structure or data is broken or cut short
+        UnsupportedCompression,  // LZX, Quantum or an unknown method
+        UnsafeName,              // a name that would leave the target folder
+        DuplicateName,           // two entries under one name
+        TooLarge,                // declared sizes beyond what the file can hold
+        NotTable,                // an entry that is neither an SQLite nor a Paradox table
+        DamagedTable,            // a Paradox table whose structure or values are broken
+        EncryptedTable,          // a Paradox table protected by a password
+    };
+
+    ArchiveError(Reason reason, const QString &userMessage, const QString &detail = QString());
+
+    Reason reason() const { return m_reason; }
+    const QString &userMessage() const { return m_userMessage; }
+    const QString &detail() const { return m_detail; }
+    // The user message followed by the detail on a line of its own, when there is one.
+    QString message() const;
+
+private:
+    Reason m_reason;
+    QString m_userMessage;
+    QString m_detail;
+};
