@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class CatalogModel;
 class Database;
 
@@ -48,6 +50,9 @@ public:
 
 private:
     CatalogRow stored(int id);
+    // Refuses (StoreError) when the section is not stored any more (another workstation deleted
+    // it), or is stored as another kind than the window shows.
+    void requireSection(int id, std::optional<int> tip = std::nullopt);
     void keepParent(CatalogRow &row) const;
     void insertRow(const CatalogRow &row);
 

@@ -29,6 +29,11 @@ QString currencySuffix(const std::optional<int> &valuta)
     return suffixes.at(*valuta - 1);
 }
 
+QString unreadableTotalText()
+{
+    return QStringLiteral("не читается");
+}
+
 QString totalText(Money total, const std::optional<int> &valuta)
 {
     return Formats::Amount(total) + currencySuffix(valuta);

@@ -25,6 +25,9 @@ QStringList currencyNames();
 // The text after the total: " р.", " грн", " $", " евро", " сом", " тенге"; none for any other code.
 QString currencySuffix(const std::optional<int> &valuta);
 
+// What a total shows when its amounts cannot be read or lie beyond the range of amounts.
+QString unreadableTotalText();
+
 // "325.08 р.": the total formatted "#0.00" with the suffix.
 QString totalText(Money total, const std::optional<int> &valuta);
 // "Скидка.." or "Скидка: 10%".

@@ -418,17 +418,29 @@ bool EstimateCommands::recalculateCoefficient(int lineId, const std::function<vo
     return true;
 }
 
-QList<ContentLine> EstimateCommands::withKoefOutBelow(const ContentLine &changed) const
+QList<ContentLine> EstimateCommands::withKoefOutBelow(const ContentLine &changed)
 {
-    std::unordered_map<int, ContentLine> updated{{changed.id, changed}};
+    // The subtree as the database holds it now: lines another workstation added since the last
+    // refresh get their KoefOut too.
+    QSqlQuery query = m_db.exec(
+        QStringLiteral("select %1 from BContent where (IdSmeta = ?) and Id in (%2) and Id <> ?")
+            .arg(ContentLine::columns(), Subtree),
+        {m_smetaId, changed.id, m_smetaId, changed.id});
+    std::unordered_map<int, QList<ContentLine>> childrenOf;
+    while (query.next()) {
+        const ContentLine line = ContentLine::fromQuery(query);
+        childrenOf[line.parentD].append(line);
+    }
+    // Parents first, each child's KoefOut from its parent's new values.
     QList<ContentLine> below;
-    const QList<int> ids = m_model.subtreeOf(changed.id);
-    for (qsizetype i = 1; i < ids.size(); ++i) {  // the subtree comes parents first
-        ContentLine line = *m_model.item(ids.at(i));
-        const ContentLine &parent = updated.at(line.parentD);
-        line.koefOut = parent.koef * parent.koefOut;
-        updated[line.id] = line;
-        below.append(line);
+    QList<ContentLine> parents{changed};
+    for (qsizetype next = 0; next < parents.size(); ++next) {
+        const ContentLine parent = parents.at(next);
+        for (ContentLine child : childrenOf[parent.id]) {
+            child.koefOut = parent.koef * parent.koefOut;
+            below.append(child);
+            parents.append(child);
+        }
     }
     return below;
 }

@@ -121,9 +121,9 @@ private:
     LineClipboard clipboardOf(int id);
     bool move(int id, bool up);
     bool recalculateCoefficient(int lineId, const std::function<void()> &writeRows);
-    // The lines below a line whose coefficient changed, with KoefOut taken again from their
-    // parents; and the statements that store them.
-    QList<ContentLine> withKoefOutBelow(const ContentLine &changed) const;
+    // The lines below a line whose coefficient changed, as stored now, with KoefOut taken again
+    // from their parents; and the statements that store them.
+    QList<ContentLine> withKoefOutBelow(const ContentLine &changed);
     void writeKoefOut(const ContentLine &changed, const QList<ContentLine> &below);
 
     Database &m_db;

@@ -1,5 +1,6 @@
 #include "journalmodel.h"
 
+#include "estimate/calculation.h"
 #include "format/formats.h"
 #include "model/alignment.h"
 
@@ -96,17 +97,14 @@ QString JournalModel::displayText(int row, int column) const
     case ColContractor: return h.contractor;
     case ColSkidka: return h.skidka ? Formats::Percent(*h.skidka) : QString();
     case ColSumSmeta:
-        return m_rows.at(row).problem.isEmpty() ? amountText(amount(row, column)) : unreadableText();
+        return m_rows.at(row).problem.isEmpty() ? amountText(amount(row, column)) : Calculation::unreadableTotalText();
     case ColRashod:
     case ColOplata: return amountText(amount(row, column));
     default: return QString();
     }
 }
 
-QString JournalModel::unreadableText()
-{
-    return QStringLiteral("не читается");
-}
+
 
 QVariant JournalModel::data(const QModelIndex &index, int role) const
 {

@@ -47,8 +47,6 @@ public:
     // The amount of an amount column (По смете, Расходы, Оплата), nothing when the cell is empty.
     std::optional<Money> amount(int row, int column) const;
     static QString caption(int column);
-    // What "По смете" shows for an estimate whose amounts cannot be read.
-    static QString unreadableText();
     // Numbers stand at the right of their cells and under captions at the right.
     static bool isNumber(int column);
 

@@ -103,6 +103,8 @@ TfEditSmeta::TfEditSmeta(AppContext &context, const Options &options, QWidget *p
 
     restoreSettings();
     run([this] { m_commands->reload(); });
+    // A total beyond the range of amounts is said at once, not only shown as unreadable.
+    runReporting([this] { m_commands->totalAfterDiscount(); });
     updateCaption();
 }
 
@@ -454,7 +456,13 @@ void TfEditSmeta::updateCaption()
 void TfEditSmeta::updateTotals()
 {
     const EstimateHeader &h = m_commands->header();
-    m_total->setText(Calculation::totalText(m_commands->totalAfterDiscount(), h.valuta));
+    try {
+        m_total->setText(Calculation::totalText(m_commands->totalAfterDiscount(), h.valuta));
+        m_total->setToolTip(QString());
+    } catch (const MoneyError &error) {
+        m_total->setText(Calculation::unreadableTotalText());
+        m_total->setToolTip(error.message());
+    }
     m_actions["bSkidka"]->setText(Calculation::discountCaption(h.skidka));
     m_actions["bNDS"]->setText(Calculation::vatCaption(h.nds));
     m_actions["bValuta"]->setText(Calculation::currencyCaption(h.valuta));
