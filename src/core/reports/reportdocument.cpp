@@ -108,8 +108,11 @@ void ReportDocument::paintFooter(QPainter &painter, int page) const
 void ReportDocument::print(QPagedPaintDevice &device) const
 {
     // Whole sheets: the page's own margins are painted by paintPage. A printer that cannot print
-    // to the edge keeps margins of its own; its origin then lies inside the sheet.
-    device.setPageLayout(QPageLayout(m_pageLayout.pageSize(), m_pageLayout.orientation(), QMarginsF()));
+    // to the edge refuses margins below its own; its origin then lies inside the sheet, and the
+    // pages are moved back by as much.
+    device.setPageSize(m_pageLayout.pageSize());
+    device.setPageOrientation(m_pageLayout.orientation());
+    device.setPageMargins(QMarginsF(), QPageLayout::Millimeter);
     QPainter painter;
     if (!painter.begin(&device)) {
         throw ReportError(QStringLiteral("Не удалось начать печать отчета. Проверьте, что файл можно записать "
@@ -117,8 +120,11 @@ void ReportDocument::print(QPagedPaintDevice &device) const
     }
     const QPointF origin = device.pageLayout().paintRect(QPageLayout::Inch).topLeft() * Dpi;
     for (int page = 0; page < pageCount(); ++page) {
-        if (page > 0)
-            device.newPage();
+        if (page > 0 && !device.newPage()) {
+            throw ReportError(QStringLiteral("Печать отчета прервана на странице %1. Проверьте принтер или место "
+                                             "на диске и повторите.")
+                                  .arg(page + 1));
+        }
         painter.save();
         painter.scale(device.logicalDpiX() / Dpi, device.logicalDpiY() / Dpi);
         painter.translate(-origin);
