@@ -160,7 +160,8 @@ QString AmountInWords(Money amount, int currencyCode)
     }
     // Whether the amount is whole is decided on the rounded amount, so 100.004 still reads
     // "Сто рублей 00 копеек" rather than stopping after the unit word.
-    const QString wholeEnding = hundredths == 0 ? QStringLiteral("00") + currency->fraction[Many].toString() : QString();
+    const QString wholeEnding =
+        hundredths == 0 ? QStringLiteral("00") + currency->fraction[Many].toString() : QString();
 
     if (whole == 0) {
         const QString fraction = fractionText(hundredths, *currency, false);

@@ -95,7 +95,8 @@ QByteArray RtfWriter::header() const
         out += "{\\f" + number(i) + "\\fnil\\fcharset204 " + escaped(m_fonts[i]) + ";}";
     out += "}\n{\\colortbl;";
     for (const QColor &color : m_colors)
-        out += "\\red" + number(color.red()) + "\\green" + number(color.green()) + "\\blue" + number(color.blue()) + ';';
+        out += "\\red" + number(color.red()) + "\\green" + number(color.green()) + "\\blue" + number(color.blue())
+               + ';';
     out += "}\n";
 
     const QPageLayout &page = m_document.pageLayout();

@@ -118,7 +118,7 @@ void XlsxReportWriter::write(const QString &path) const
     const QFileInfo target(path);
     QString partial;
     {
-        QTemporaryFile placeholder(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+        QTemporaryFile placeholder(QStringLiteral("%1/.%2.XXXXXX").arg(target.absolutePath(), target.fileName()));
         if (!placeholder.open())
             throw ReportError::fileNotWritten(path, placeholder.errorString());
         partial = placeholder.fileName();
@@ -181,10 +181,8 @@ void XlsxReportWriter::writeWorkbook(const QString &path) const
             // the first column.
             if (row.size() > 1) {
                 const QStringList lines = cell.text.split(u'\n');
-                const auto longest = std::max_element(lines.begin(), lines.end(), [](const QString &a, const QString &b) {
-                    return a.size() < b.size();
-                });
-                widths[c] = std::max(widths[c], int(longest->size()));
+                for (const QString &line : lines)
+                    widths[c] = std::max(widths[c], int(line.size()));
             }
         }
     }
