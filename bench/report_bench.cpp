@@ -161,11 +161,15 @@ protected:
             printPadded(caption, Width);
             std::printf(" %10.1f %s\n", *value, unit);
         };
+        // The processor's time beside the wall time: on a busy machine it is the steadier figure.
         line("bare QTextDocument layout + PDF", ms("BM_BarePdf"), "ms");
+        line("  processor time", ms("BM_BarePdf", std::nullopt, true), "ms");
         line("  pages", counter("BM_BarePdf", std::nullopt, "pages"), "");
         line("report: HTML to written PDF", ms("BM_ReportPdf"), "ms");
+        line("  processor time", ms("BM_ReportPdf", std::nullopt, true), "ms");
         line("  pages", counter("BM_ReportPdf", std::nullopt, "pages"), "");
         line("report: template + data to written PDF", ms("BM_PrintoutPdf"), "ms");
+        line("  processor time", ms("BM_PrintoutPdf", std::nullopt, true), "ms");
         line("  of which the template", ms("BM_RenderTemplate"), "ms");
 
         const std::optional<double> bare = ms("BM_BarePdf");
@@ -176,6 +180,10 @@ protected:
             goal("HTML to PDF over the bare path", Width, *report / *bare, 1.5, "x");
         if (bare && printout)
             goal("whole printout over the bare path", Width, *printout / *bare, 1.5, "x");
+        const std::optional<double> bareCpu = ms("BM_BarePdf", std::nullopt, true);
+        const std::optional<double> printoutCpu = ms("BM_PrintoutPdf", std::nullopt, true);
+        if (bareCpu && printoutCpu)
+            goal("  the same in processor time", Width, *printoutCpu / *bareCpu, 1.5, "x");
     }
 };
 

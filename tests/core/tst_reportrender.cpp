@@ -5,6 +5,7 @@
 #include "reports/reportexport.h"
 #include "reports/reportrender.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QtMath>
 
 namespace {
 
