@@ -1,0 +1,103 @@
+#include "reportexport.h"
+
+#include "reportdocument.h"
+#include "reporterror.h"
+#include "rtfwriter.h"
+#include "xlsxreportwriter.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+namespace ReportExport {
+
+namespace {
+
+void open(QSaveFile &file)
+{
+    if (!file.open(QIODevice::WriteOnly))
+        throw ReportError::fileNotWritten(file.fileName(), file.errorString());
+}
+
+void commit(QSaveFile &file)
+{
+    if (!file.commit())
+        throw ReportError::fileNotWritten(file.fileName(), file.errorString());
+}
+
+} // namespace
+
+void writePdf(const ReportDocument &document, const QString &path)
+{
+    QSaveFile file(path);
+    open(file);
+    {
+        QPdfWriter pdf(&file);
+        pdf.setCreator(QStringLiteral("Корвена 2009"));
+        document.print(pdf);
+    }
+    commit(file);
+}
+
+QStringList jpegFileNames(const QString &path, int pages)
+{
+    if (pages <= 1)
+        return {path};
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString base = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    const QString folder = path.left(path.size() - name.size());
+    QStringList names;
+    for (int page = 1; page <= pages; ++page)
+        names.append(folder + base + u'_' + QString::number(page) + extension);
+    return names;
+}
+
+QStringList writeJpeg(const ReportDocument &document, const QString &path, int dpi)
+{
+    const QStringList names = jpegFileNames(path, document.pageCount());
+    const qreal scale = dpi / ReportDocument::Dpi;
+    const QSize size = (document.pageSize() * scale).toSize();
+    for (int page = 0; page < names.size(); ++page) {
+        QImage image(size, QImage::Format_RGB32);
+        image.setDotsPerMeterX(qRound(dpi / 0.0254));
+        image.setDotsPerMeterY(qRound(dpi / 0.0254));
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            painter.scale(scale, scale);
+            document.paintPage(painter, page);
+        }
+        QSaveFile file(names[page]);
+        open(file);
+        QImageWriter writer(&file, "jpeg");
+        writer.setQuality(90);
+        if (!writer.write(image))
+            throw ReportError::fileNotWritten(names[page], writer.errorString());
+        commit(file);
+    }
+    return names;
+}
+
+void writeXlsx(const ReportDocument &document, const QString &path)
+{
+    XlsxReportWriter(document).write(path);
+}
+
+void writeRtf(const ReportDocument &document, const QString &path)
+{
+    QSaveFile file(path);
+    open(file);
+    if (file.write(RtfWriter(document).rtf()) < 0)
+        throw ReportError::fileNotWritten(path, file.errorString());
+    commit(file);
+}
+
+} // namespace ReportExport
