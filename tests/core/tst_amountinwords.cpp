@@ -168,7 +168,7 @@ private slots:
         QFETCH(std::optional<Money>, discount);
         QFETCH(std::optional<int>, valuta);
         QFETCH(QString, text);
-        QCOMPARE(estimateAmountInWords(total, discount, valuta), text);
+        QCOMPARE(estimateAmountInWords(Calculation::estimateTotal(total, Money::fromInt(1), discount), valuta), text);
     }
 };
 

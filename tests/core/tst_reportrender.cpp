@@ -1,3 +1,4 @@
+#include "estimate/calculation.h"
 #include "reports/amountinwords.h"
 #include "reports/reportdata.h"
 #include "reports/reportdocument.h"
@@ -64,7 +65,7 @@ ReportData estimateData(int items)
     data.setText(QStringLiteral("Итого"), QStringLiteral("900.00"));
     data.setFlag(QStringLiteral("IsTree"), true);
     data.setText(QStringLiteral("СуммаПрописью"),
-                 estimateAmountInWords(Money::fromInt(1000), Money::fromInt(10), 1));
+                 estimateAmountInWords(Calculation::estimateTotal(Money::fromInt(1000), Money::fromInt(1), Money::fromInt(10)), 1));
     ReportDataset list({QStringLiteral("N"), QStringLiteral("Название"), QStringLiteral("Количество"),
                         QStringLiteral("Сумма")});
     list.append(sectionRow(QStringLiteral("Отделочные работы"), QStringLiteral("1000.00"), 2));

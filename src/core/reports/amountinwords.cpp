@@ -200,8 +200,7 @@ int currencyCodeForValuta(const std::optional<int> &valuta)
     }
 }
 
-QString estimateAmountInWords(Money total, const std::optional<Money> &discountPercent,
-                              const std::optional<int> &valuta)
+QString estimateAmountInWords(const Calculation::EstimateTotal &total, const std::optional<int> &valuta)
 {
-    return AmountInWords(Calculation::afterDiscount(total, discountPercent), currencyCodeForValuta(valuta));
+    return AmountInWords(total.afterDiscount, currencyCodeForValuta(valuta));
 }

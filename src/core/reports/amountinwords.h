@@ -1,5 +1,6 @@
 #pragma once
 
+#include "estimate/calculation.h"
 #include "money/money.h"
 
 #include <QString>
@@ -32,5 +33,4 @@ int currencyCodeForValuta(const std::optional<int> &valuta);
 
 // "СуммаПрописью" of an estimate printout: the total after the discount in the estimate's
 // currency, in words; empty when that is not above zero.
-QString estimateAmountInWords(Money total, const std::optional<Money> &discountPercent,
-                              const std::optional<int> &valuta);
+QString estimateAmountInWords(const Calculation::EstimateTotal &total, const std::optional<int> &valuta);
