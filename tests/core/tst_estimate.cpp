@@ -449,6 +449,12 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(MoneyError,
                                  s.commands->addWork(section, {QStringLiteral("Огромная"), QString(), m("10000000"),
                                                                m("100000000000")}));
+        // The largest values the boxes take: their product is beyond even 128 bits in units, and
+        // must not wrap around to a small contribution.
+        const Money largest = m("99999999999.9999");
+        QVERIFY_THROWS_EXCEPTION(MoneyError,
+                                 s.commands->addWork(section, {QStringLiteral("Огромная"), QString(), largest, largest}));
+        QVERIFY_THROWS_EXCEPTION(MoneyError, s.commands->editWork(work, {QStringLiteral("Кладка"), QString(), largest, largest}));
         QCOMPARE(snapshot(), before);
         checkInvariants(s);
     }

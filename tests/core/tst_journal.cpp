@@ -146,6 +146,35 @@ private slots:
         QCOMPARE(next.contractor, QStringLiteral("ООО Стройка"));  // the first estimate of the latest date
     }
 
+    // One estimate whose amounts cannot be read spoils its own row, not the journal.
+    void unreadableEstimatesAreListed_data()
+    {
+        QTest::addColumn<QVariant>("price");
+        QTest::addColumn<QVariant>("koef");
+        QTest::newRow("not an amount") << QVariant(QStringLiteral("сто")) << QVariant(qlonglong(10000));
+        QTest::newRow("a total beyond the range") << QVariant(qlonglong(900000000000000000)) << QVariant(qlonglong(200000));
+    }
+    void unreadableEstimatesAreListed()
+    {
+        QFETCH(QVariant, price);
+        QFETCH(QVariant, koef);
+        TestDatabase t;
+        const int good = t.addEstimate(QDate(2009, 3, 10), 1, QStringLiteral("Иванов"));
+        const int bad = t.addEstimate(QDate(2009, 3, 10), 2, QStringLiteral("Петров"));
+        t.setRootTotal(good, QStringLiteral("100"));
+        t.db().exec(QStringLiteral("insert into BContent (IdSmeta, Id, ParentD, Name, Price, Tip, Koef, KoefOut, IdOrder) "
+                                   "values (?, 1, 0, ?, ?, 1, ?, 10000, 1)"),
+                    {bad, QStringLiteral("Смета"), price, koef});
+        JournalModel model;
+        model.setRows(Journal::load(t.db()));
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.displayText(0, JournalModel::ColSumSmeta), QStringLiteral("100.00"));
+        QCOMPARE(model.displayText(1, JournalModel::ColCustomer), QStringLiteral("Петров"));
+        QCOMPARE(model.displayText(1, JournalModel::ColSumSmeta), QStringLiteral("не читается"));
+        QVERIFY(!model.index(1, JournalModel::ColSumSmeta).data(Qt::ToolTipRole).toString().isEmpty());
+        QVERIFY(model.rowAt(0).problem.isEmpty());
+    }
+
     void savingReplacesTheRowAndKeepsHiddenFields()
     {
         TestDatabase t;

@@ -176,7 +176,15 @@ private slots:
         Transaction transaction(t.db());
         // The other workstation cannot start writing (and so cannot read the same largest key
         // for a new row) until this command ends.
-        QVERIFY_THROWS_EXCEPTION(StoreError, Transaction{*other});
+        try {
+            Transaction refused(*other);
+            QFAIL("the other workstation was let in");
+        } catch (const StoreError &error) {
+            // Said in Russian with what to do; SQLite's own words stay as the detail.
+            QCOMPARE(error.kind(), StoreError::Kind::Busy);
+            QCOMPARE(error.message(), QStringLiteral("База данных занята другим рабочим местом. Повторите действие."));
+            QVERIFY2(error.detail().contains(u"locked"), qPrintable(error.detail()));
+        }
         transaction.commit();
         Transaction later(*other);
         later.commit();

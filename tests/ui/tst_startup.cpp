@@ -13,7 +13,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QApplication>
 #include <QTest>
+
+#include <csignal>
+#include <unistd.h>
 
 class TestStartup : public QObject
 {
@@ -91,6 +95,144 @@ private slots:
         QCOMPARE(junk.readAll(), QByteArray("somebody's file"));
     }
 
+    // A database the program cannot work with is named for what is wrong with it; nothing is
+    // created or overwritten, and the user may point the program at another folder.
+    void damagedOrForeignDatabases_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("not a database") << QStringLiteral("junk") << QStringLiteral("не является базой данных");
+        QTest::newRow("truncated") << QStringLiteral("truncate") << QStringLiteral("поврежден");
+        QTest::newRow("a table missing") << QStringLiteral("drop table") << QStringLiteral("нет таблицы BKoef");
+        QTest::newRow("a field missing") << QStringLiteral("drop field") << QStringLiteral("нет поля KoefOut");
+        QTest::newRow("a newer layout") << QStringLiteral("newer") << QStringLiteral("более новой версией");
+    }
+    void damagedOrForeignDatabases()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, said);
+        TestDatabase t;
+        {
+            Transaction filling(t.db());
+            for (int i = 0; i < 200; ++i)
+                t.addEstimate(QDate(2009, 3, 10), i + 1, QString(300, u'я'));
+            filling.commit();
+        }
+        const QString file = DatabaseFile::pathIn(t.databaseDir());
+        if (damage == u"drop table") {
+            t.db().exec(QStringLiteral("DROP TABLE BKoef"));
+        } else if (damage == u"drop field") {
+            t.db().exec(QStringLiteral("ALTER TABLE BContent DROP COLUMN KoefOut"));
+        } else if (damage == u"newer") {
+            t.db().exec(QStringLiteral("update meta set Value = '99' where Name = 'schema_version'"));
+        }
+        QFile raw(file);
+        if (damage == u"junk") {
+            QVERIFY(raw.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            raw.write(QByteArray(8192, 'x'));
+            raw.close();
+        } else if (damage == u"truncate") {
+            QVERIFY(raw.resize(raw.size() / 3));
+        }
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        const QByteArray before = raw.readAll();
+        raw.close();
+
+        ScriptedMessages messages;
+        whenShown(QStringLiteral("TfNet"), [](QWidget *net) { QTest::keyClick(net, Qt::Key_Escape); });
+        QVERIFY(!Startup::openWorkplace(t.programDir(), QStringLiteral("QSQLITE"), 200));
+        QCOMPARE(messages.shown.size(), 2);
+        QVERIFY2(messages.shown.first().text.contains(said), qPrintable(messages.shown.first().text));
+        QCOMPARE(messages.shown.last().text, QStringLiteral("Сейчас программа будет закрыта."));
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        QVERIFY(raw.readAll() == before);
+    }
+
+    // A database that cannot be written is said to be read-only at start-up, not at the first command.
+    void readOnlyDatabase()
+    {
+        TestDatabase t;
+        const QString file = DatabaseFile::pathIn(t.databaseDir());
+        const bool root = ::geteuid() == 0;
+        // The owner of everything ignores file modes; the immutable attribute stops even root.
+        const auto protect = [&](bool on) {
+            if (!root)
+                return QFile::setPermissions(file, on ? QFile::ReadOwner : QFile::ReadOwner | QFile::WriteOwner);
+            return QProcess::execute(QStringLiteral("chattr"), {on ? QStringLiteral("+i") : QStringLiteral("-i"), file}) == 0;
+        };
+        if (!protect(true))
+            QSKIP("this file system cannot make a file read-only for this user");
+        ScriptedMessages messages;
+        whenShown(QStringLiteral("TfNet"), [](QWidget *net) { QTest::keyClick(net, Qt::Key_Escape); });
+        const bool opened = static_cast<bool>(Startup::openWorkplace(t.programDir(), QStringLiteral("QSQLITE"), 200));
+        protect(false);
+        QVERIFY(!opened);
+        QVERIFY2(messages.shown.first().text.contains(u"только для чтения"), qPrintable(messages.shown.first().text));
+    }
+
+    // Another workstation holds the database longer than we wait: that is "busy", not "missing".
+    void busyDatabase()
+    {
+        TestDatabase t;
+        t.db().exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        ScriptedMessages messages;
+        QVERIFY(!Startup::openWorkplace(t.programDir(), QStringLiteral("QSQLITE"), 200));
+        t.db().exec(QStringLiteral("ROLLBACK"));
+        QCOMPARE(messages.shown.size(), 1);
+        QVERIFY2(messages.shown.first().text.startsWith(u"База данных занята другим рабочим местом."),
+                 qPrintable(messages.shown.first().text));
+        QVERIFY(messages.shown.first().text.contains(u"locked"));  // the store's own words as a detail
+    }
+
+    // A writer killed in the middle of a commit leaves its rollback journal beside the database;
+    // the next start rolls it back and works.
+    void hotJournalOfAKilledWriter()
+    {
+        TestDatabase t;
+        t.addEstimate(QDate(2009, 3, 10), 1);
+        const QString file = DatabaseFile::pathIn(t.databaseDir());
+        QProcess writer;
+        writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--write-and-die"), file});
+        QVERIFY(writer.waitForFinished(60000));
+        QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+        QVERIFY(QFile::exists(file + QStringLiteral("-journal")));
+
+        ScriptedMessages messages;
+        std::unique_ptr<AppContext> context = Startup::openWorkplace(t.programDir());
+        QVERIFY(context);
+        QVERIFY(messages.shown.isEmpty());
+        QCOMPARE(context->db().scalar(QStringLiteral("select count(*) from BSmeta")).toInt(), 1);
+        QCOMPARE(context->db().scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QVERIFY(!QFile::exists(file + QStringLiteral("-journal")));
+    }
+
+    // An empty PathToDB names no folder; a refresh period beyond reason is brought within a day.
+    void unusualSettings_data()
+    {
+        QTest::addColumn<QString>("period");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("negative") << QStringLiteral("-5") << 0;
+        QTest::newRow("two days") << QStringLiteral("172800") << 86400;
+        QTest::newRow("beyond 32 bits") << QStringLiteral("99999999999") << 60;
+        QTest::newRow("half a minute") << QStringLiteral("30") << 30;
+    }
+    void unusualSettings()
+    {
+        QFETCH(QString, period);
+        QFETCH(int, seconds);
+        QTemporaryDir dir;
+        {
+            IniFile ini(ProgramFolders::iniFileIn(dir.path()));
+            ini.write(Settings::PathToDB, QString());
+            ini.write(Setting<QString>{"NetWork", "PeriodRefresh", QString()}, period);
+        }
+        ScriptedMessages messages;
+        std::unique_ptr<AppContext> context = Startup::openWorkplace(dir.path());
+        QVERIFY(context);
+        QCOMPARE(context->folders().databaseDir, ProgramFolders::defaultDatabaseDir(dir.path()));
+        QCOMPARE(context->run().periodRefresh, seconds);
+    }
+
     void missingDriverIsNamed()
     {
         QTemporaryDir dir;
@@ -147,5 +289,31 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStartup)
+namespace {
+
+// The writer of hotJournalOfAKilledWriter: a large write that spills into the database file
+// (so the journal is needed to undo it), then death before the commit.
+int writeAndDie(const QString &file)
+{
+    auto db = Database::openSqlite(file);
+    db->exec(QStringLiteral("PRAGMA cache_size = 2"));
+    db->exec(QStringLiteral("BEGIN IMMEDIATE"));
+    for (int i = 0; i < 3000; ++i)
+        db->exec(QStringLiteral("insert into BSmeta (Id, Customer) values (?, ?)"), {1000 + i, QString(200, u'ж')});
+    ::raise(SIGKILL);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc == 3 && qstrcmp(argv[1], "--write-and-die") == 0) {
+        QCoreApplication app(argc, argv);
+        return writeAndDie(QString::fromLocal8Bit(argv[2]));
+    }
+    QApplication app(argc, argv);
+    TestStartup test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_startup.moc"

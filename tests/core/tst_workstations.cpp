@@ -1,0 +1,146 @@
+// Two workstations on one database file: this test is one, a child process it starts is the
+// other. A window that has not re-read since the other one changed the data must not undo,
+// spoil or misplace that change.
+#include "catalog/catalogcommands.h"
+#include "catalog/catalogmodel.h"
+#include "estimate/estimatecommands.h"
+#include "estimate/estimatemodel.h"
+#include "estimate/newestimate.h"
+#include "journal/estimateheader.h"
+#include "storage/databasefile.h"
+#include "storage/storeerror.h"
+#include "testsupport.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+Money m(const char *text)
+{
+    return *Money::parse(QString::fromLatin1(text));
+}
+
+// ---- the other workstation ---------------------------------------------------------------------
+
+int otherWorkstation(const QStringList &args)
+{
+    auto db = Database::openSqlite(args.at(2));
+    const QString &what = args.at(1);
+    if (what == u"--add-below") {
+        // A subsection and a work in it, under a section of an estimate.
+        EstimateModel model;
+        EstimateCommands commands(*db, args.at(3).toInt(), model);
+        commands.reload();
+        const int section = commands.addSection(args.at(4).toInt(), QStringLiteral("Откосы"), LineKind::Works);
+        commands.addWork(section, {QStringLiteral("Штукатурка откосов"), QStringLiteral("м"), m("10"), m("150")});
+    } else if (what == u"--delete-catalog") {
+        CatalogModel model;
+        CatalogCommands commands(*db, model);
+        commands.reload();
+        commands.remove(args.at(3).toInt());
+    } else if (what == u"--create-estimate") {
+        const EstimateHeader proposed = EstimateHeaders::proposeNew(*db, QDate(2009, 3, 11), 1);
+        NewEstimate::create(*db, proposed, {}, proposed.nn);
+    } else {
+        return 2;
+    }
+    return 0;
+}
+
+// Runs one command on the other workstation and waits for it.
+bool onOtherWorkstation(const QStringList &args)
+{
+    QProcess other;
+    other.start(QCoreApplication::applicationFilePath(), args);
+    return other.waitForFinished(60000) && other.exitStatus() == QProcess::NormalExit && other.exitCode() == 0;
+}
+
+} // namespace
+
+class TestWorkstations : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A coefficient set on a section reaches lines the other workstation added below it since this
+    // window last read the estimate: their KoefOut and the totals agree after a refresh.
+    void coefficientReachesLinesAddedElsewhere()
+    {
+        TestDatabase t;
+        const int smeta = NewEstimate::create(t.db(), EstimateHeaders::proposeNew(t.db(), QDate(2009, 3, 10), 1), {});
+        EstimateModel model;
+        EstimateCommands commands(t.db(), smeta, model);
+        commands.reload();
+        const int walls = commands.addSection(1, QStringLiteral("Стены"), LineKind::Sections);
+
+        QVERIFY(onOtherWorkstation({QStringLiteral("--add-below"), DatabaseFile::pathIn(t.databaseDir()),
+                                    QString::number(smeta), QString::number(walls)}));
+        commands.saveCoefficient(KoefRow{0, smeta, walls, QStringLiteral("Высота"), m("1.2")});
+
+        EstimateModel fresh;
+        EstimateCommands refreshed(t.db(), smeta, fresh);
+        refreshed.reload();
+        for (const ContentLine &line : fresh.allItems()) {
+            if (line.parentD == 0)
+                continue;
+            const ContentLine &parent = *fresh.item(line.parentD);
+            QCOMPARE(line.koefOut, parent.koef * parent.koefOut);
+        }
+        // 10 × 150 in the other's section, × 1.2 on "Стены": the estimate total.
+        QCOMPARE(refreshed.totalBeforeDiscount(), m("1800"));
+        const QList<int> below = fresh.subtreeOf(walls);
+        QCOMPARE(below.size(), 3);
+        QCOMPARE(fresh.item(below.last())->koefOut, m("1.2"));
+    }
+
+    // Adding to, or moving into, a catalog section the other workstation deleted is refused and
+    // writes nothing.
+    void catalogSectionDeletedElsewhere()
+    {
+        TestDatabase t;
+        CatalogModel model;
+        CatalogCommands commands(t.db(), model);
+        commands.reload();
+        const int section = commands.addSection(2, QStringLiteral("Окна"), LineKind::Works);
+        const int other = commands.addSection(2, QStringLiteral("Двери"), LineKind::Works);
+        const int item = commands.addItem(other, {QStringLiteral("Установка двери"), QStringLiteral("шт"), m("1500")});
+        const int rows = t.count(QStringLiteral("Catalog"));
+
+        QVERIFY(onOtherWorkstation({QStringLiteral("--delete-catalog"), DatabaseFile::pathIn(t.databaseDir()),
+                                    QString::number(section)}));
+        QVERIFY(model.item(section));  // this window has not re-read
+        QVERIFY_THROWS_EXCEPTION(StoreError,
+                                 commands.addItem(section, {QStringLiteral("Окно"), QStringLiteral("шт"), m("100")}));
+        QVERIFY_THROWS_EXCEPTION(StoreError, commands.addSection(section, QStringLiteral("Подоконники"), LineKind::Works));
+        QVERIFY_THROWS_EXCEPTION(StoreError, commands.move(item, section, false));
+        QCOMPARE(t.count(QStringLiteral("Catalog")), rows - 1);
+        QCOMPARE(t.db().scalar(QStringLiteral("select count(*) from Catalog c where ParentD <> 0 and not exists "
+                                              "(select 1 from Catalog p where p.Id = c.ParentD)")).toInt(), 0);
+        QCOMPARE(t.db().scalar(QStringLiteral("select ParentD from Catalog where Id = ?"), {item}).toInt(), other);
+    }
+
+    // Both workstations proposed the same number; the one that saves second takes the next.
+    void bothTakeTheProposedNumber()
+    {
+        TestDatabase t;
+        const EstimateHeader proposed = EstimateHeaders::proposeNew(t.db(), QDate(2009, 3, 11), 1);
+        QVERIFY(onOtherWorkstation({QStringLiteral("--create-estimate"), DatabaseFile::pathIn(t.databaseDir())}));
+        const int mine = NewEstimate::create(t.db(), proposed, {}, proposed.nn);
+        QCOMPARE(t.db().scalar(QStringLiteral("select count(distinct Nn) from BSmeta")).toInt(), 2);
+        QCOMPARE(EstimateHeaders::load(t.db(), mine)->nn, std::optional<int>(2));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() >= 3 && args.at(1).startsWith(u"--"))
+        return otherWorkstation(args);
+    TestWorkstations test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_workstations.moc"
