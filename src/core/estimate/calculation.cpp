@@ -4,14 +4,28 @@
 
 namespace Calculation {
 
-EstimateTotal estimateTotal(Money rootPrice, Money rootKoef, const std::optional<Money> &discountPercent)
+namespace {
+
+// S given exactly as product / scale; S − D × S / 100 = S × (100 − D) / 100, each rounded once.
+EstimateTotal totalOf(Wide product, Wide scale, const std::optional<Money> &discountPercent)
 {
-    // S in units²; S − D × S / 100 = S × (100 − D) / 100.
-    const Wide product = Wide(rootPrice.units()) * rootKoef.units();
     const Wide hundred = Wide(100) * Money::Scale;
     const Wide remaining = hundred - discountPercent.value_or(Money()).units();
-    return {roundHalfEven(product, Money::Scale),
-            roundHalfEven(checkedProduct(product, remaining), checkedProduct(hundred, Money::Scale))};
+    return {roundHalfEven(product, scale),
+            roundHalfEven(checkedProduct(product, remaining), checkedProduct(hundred, scale))};
+}
+
+} // namespace
+
+EstimateTotal estimateTotal(Money rootPrice, Money rootKoef, const std::optional<Money> &discountPercent)
+{
+    return totalOf(Wide(rootPrice.units()) * rootKoef.units(), Money::Scale, discountPercent);
+}
+
+EstimateTotal sectionTotal(Money price, Money koef, Money koefOut, const std::optional<Money> &discountPercent)
+{
+    return totalOf(checkedProduct(Wide(price.units()) * koef.units(), koefOut.units()), Wide(Money::Scale) * Money::Scale,
+                   discountPercent);
 }
 
 QStringList currencyNames()

@@ -19,6 +19,9 @@ struct EstimateTotal
     Money afterDiscount;
 };
 EstimateTotal estimateTotal(Money rootPrice, Money rootKoef, const std::optional<Money> &discountPercent);
+// The same for one section, whose Summa takes also the coefficients above it: S = Price × Koef ×
+// KoefOut, exactly.
+EstimateTotal sectionTotal(Money price, Money koef, Money koefOut, const std::optional<Money> &discountPercent);
 
 // The currencies of an estimate, 1 to 6, in their fixed order: "Рубль" ... "Тенге".
 QStringList currencyNames();

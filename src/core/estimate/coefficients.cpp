@@ -18,6 +18,16 @@ KoefRow fromQuery(const QSqlQuery &query)
                    SqlValue::toText(query.value(3)), SqlValue::toMoney(query.value(4)).value_or(Money())};
 }
 
+QList<KoefRow> ofEstimate(Database &db, int smetaId)
+{
+    QList<KoefRow> rows;
+    QSqlQuery query =
+        db.exec(QStringLiteral("select %1 from bKoef where IdSmeta = ? order by Id").arg(columns()), {smetaId});
+    while (query.next())
+        rows.append(fromQuery(query));
+    return rows;
+}
+
 QList<KoefRow> ofLine(Database &db, int smetaId, int lineId)
 {
     QList<KoefRow> rows;

@@ -25,6 +25,9 @@ namespace Coefficients {
 QString columns();
 KoefRow fromQuery(const QSqlQuery &query);
 
+// Every coefficient of an estimate, in ascending Id.
+QList<KoefRow> ofEstimate(Database &db, int smetaId);
+
 // The coefficients of one line, in ascending Id.
 QList<KoefRow> ofLine(Database &db, int smetaId, int lineId);
 

@@ -1,0 +1,175 @@
+#include "estimateprintout.h"
+
+#include "amountinwords.h"
+#include "estimate/calculation.h"
+#include "estimate/coefficients.h"
+#include "estimate/estimatecommands.h"
+#include "estimate/estimatemodel.h"
+#include "format/formats.h"
+#include "journal/estimateheader.h"
+#include "printorder.h"
+#include "storage/database.h"
+#include "storage/storeerror.h"
+
+#include <QHash>
+
+namespace EstimatePrintout {
+
+namespace {
+
+const QStringList ListFields = {
+    QStringLiteral("N"),           QStringLiteral("Название"), QStringLiteral("ЕдИзм"),
+    QStringLiteral("Количество"),  QStringLiteral("Стоимость"), QStringLiteral("Коэффициент"),
+    QStringLiteral("КоэффициентВнешний"), QStringLiteral("Цена"), QStringLiteral("Сумма"),
+    QStringLiteral("Раздел"),      QStringLiteral("Позиция"),  ReportRow::levelField(),
+    ReportRow::indentField()};
+const QStringList KoefFields = {QStringLiteral("Название"), QStringLiteral("Значение"), QStringLiteral("Цена"),
+                                QStringLiteral("Сумма"), QStringLiteral("Раздел")};
+
+QString amount(Money value)
+{
+    return Formats::Amount(value);
+}
+
+// The header's fields, as the title of the printout shows them.
+void setHeader(ReportData &data, const EstimateHeader &h)
+{
+    data.setText(QStringLiteral("Номер"), h.nn ? QString::number(*h.nn) : QString());
+    data.setText(QStringLiteral("Дата"), Formats::longDate(h.dateD));
+    data.setText(QStringLiteral("Объект"), h.objectD);
+    data.setText(QStringLiteral("Вид работы"), h.tipWork);
+    data.setText(QStringLiteral("Заказчик"), h.customer);
+    data.setText(QStringLiteral("Подрядчик"), h.contractor);
+    data.setText(QStringLiteral("Бригада"), h.brigade);
+}
+
+// The totals under the list: the sum, the discount taken from it, what is left, the VAT included
+// in that, and the amount in words.
+void setTotals(ReportData &data, const Calculation::EstimateTotal &total, const EstimateHeader &h, bool sumInWords)
+{
+    const Money discount = total.beforeDiscount - total.afterDiscount;
+    const Money vatRate = h.nds.value_or(Money());
+    // VAT included in S: S − S / (1 + V / 100) = S − S × 100 / (100 + V).
+    const Money hundred = Money::fromInt(100);
+    const Money vat = vatRate > Money() ? total.afterDiscount - total.afterDiscount * hundred / (hundred + vatRate)
+                                        : Money();
+    data.setText(QStringLiteral("Итого"), amount(total.beforeDiscount));
+    data.setText(QStringLiteral("Скидка"), Formats::Rate(h.skidka.value_or(Money())));
+    data.setText(QStringLiteral("СуммаСкидки"), amount(discount));
+    data.setFlag(QStringLiteral("ЕстьСкидка"), h.skidka.value_or(Money()) > Money());
+    data.setText(QStringLiteral("ИтогоСоСкидкой"), amount(total.afterDiscount));
+    data.setText(QStringLiteral("НДС"), Formats::Rate(vatRate));
+    data.setText(QStringLiteral("СуммаНДС"), amount(vat));
+    data.setFlag(QStringLiteral("ЕстьНДС"), vatRate > Money());
+    data.setText(QStringLiteral("Валюта"), currencyText(h.valuta));
+    data.setFlag(QStringLiteral("ПечататьСуммуПрописью"), sumInWords);
+    data.setText(QStringLiteral("СуммаПрописью"), estimateAmountInWords(total, h.valuta));
+}
+
+// The coefficient rows under a line of the cost calculation: the price taken through each
+// coefficient in turn, and the sum of that price (for a section, its sum itself).
+void addCoefficients(ReportRow &row, const ContentLine &line, const QList<KoefRow> &coefficients, Money price)
+{
+    const bool section = LineKind::isSection(line.tip);
+    Money running = section ? line.price.value_or(Money()) * line.koefOut : price;
+    for (const KoefRow &koef : coefficients) {
+        running = running * koef.koef;
+        ReportRow k;
+        k.setText(QStringLiteral("Название"), koef.name);
+        k.setText(QStringLiteral("Значение"), Formats::CoefficientList(koef.koef));
+        k.setText(QStringLiteral("Цена"), amount(section ? Money() : running));
+        k.setText(QStringLiteral("Сумма"), amount(section ? running : running * line.kol.value_or(Money())));
+        k.setFlag(QStringLiteral("Раздел"), section);
+        row.addNested(QStringLiteral("Коэффициенты"), std::move(k));
+    }
+}
+
+ReportRow lineRow(const ContentLine &line, int level, const Options &options, int &number)
+{
+    ReportRow row;
+    const bool section = LineKind::isSection(line.tip);
+    const bool item = !section && line.kol.value_or(Money()) > Money();
+    const Money price = line.price.value_or(Money());
+    const Money kol = line.kol.value_or(Money());
+    number = section ? 0 : number + (item ? 1 : 0);
+    row.setText(QStringLiteral("N"), item ? QString::number(number) : QString());
+    row.setText(QStringLiteral("Название"), line.name);
+    row.setText(QStringLiteral("ЕдИзм"), line.edIzm);
+    row.setText(QStringLiteral("Количество"), line.kol ? Formats::Quantity(kol) : QString());
+    row.setText(QStringLiteral("Стоимость"), amount(price));
+    row.setText(QStringLiteral("Коэффициент"), line.koefValue() ? Formats::Coefficient(line.koef) : QString());
+    row.setText(QStringLiteral("КоэффициентВнешний"), Formats::Coefficient(line.koefOut));
+    if (options.kind == Smeta) {
+        // PriceK = Price × Koef × KoefOut (for a section its Summa), and the sum PriceK × Kol.
+        const Money priceK = round4Product(price, line.koef, line.koefOut);
+        row.setText(QStringLiteral("Цена"), amount(priceK));
+        row.setText(QStringLiteral("Сумма"), item ? amount(priceK * kol) : QString());
+    } else {
+        // Before the line's own coefficients: Price × KoefOut, and that × Kol.
+        const Money priceOut = price * line.koefOut;
+        row.setText(QStringLiteral("Цена"), section ? QString() : amount(priceOut));
+        row.setText(QStringLiteral("Сумма"), amount(section ? priceOut : priceOut * kol));
+    }
+    row.setFlag(QStringLiteral("Раздел"), section);
+    row.setFlag(QStringLiteral("Позиция"), item);
+    row.setIndent(level, options.isTree);
+    return row;
+}
+
+} // namespace
+
+QString currencyText(const std::optional<int> &valuta)
+{
+    static const QStringList texts = {QStringLiteral("РУБ"), QStringLiteral("ГРН"), QStringLiteral("USD"),
+                                      QStringLiteral("EUR"), QStringLiteral("СОМ"), QStringLiteral("ТЕНГЕ")};
+    return valuta && *valuta >= 1 && *valuta <= texts.size() ? texts.at(*valuta - 1) : QString();
+}
+
+ReportData build(Database &db, int smetaId, const Options &options)
+{
+    const std::optional<EstimateHeader> header = EstimateHeaders::load(db, smetaId);
+    if (!header)
+        throw StoreError(EstimateHeaders::deletedElsewhereMessage());
+    EstimateModel model;
+    EstimateCommands reader(db, smetaId, model);
+    reader.reload();
+    const int start = options.sectionId.value_or(1);
+    const ContentLine *first = model.item(start);
+    if (!first)
+        throw StoreError(QStringLiteral("Раздел сметы не найден: возможно, его удалили на другом компьютере. "
+                                        "Обновите смету (F5)."));
+    const QList<PrintedRow> order =
+        options.sectionId ? PrintOrder::section(model, start) : PrintOrder::wholeEstimate(model);
+
+    QHash<int, QList<KoefRow>> coefficients;
+    if (options.kind == Raschet) {
+        for (const KoefRow &row : Coefficients::ofEstimate(db, smetaId))
+            coefficients[row.idRec].append(row);
+    }
+
+    ReportDataset list(ListFields);
+    list.declareNested(QStringLiteral("Коэффициенты"), KoefFields);
+    int number = 0;
+    for (const PrintedRow &printed : order) {
+        const ContentLine &line = *model.item(printed.id);
+        ReportRow row = lineRow(line, printed.level, options, number);
+        if (options.kind == Raschet)
+            addCoefficients(row, line, coefficients.value(line.id), line.price.value_or(Money()) * line.koefOut);
+        list.append(std::move(row));
+    }
+
+    ReportData data;
+    setHeader(data, *header);
+    data.setFlag(QStringLiteral("IsTree"), options.isTree);
+    // The whole estimate's total is the root's Price × Koef; a section's is its Summa, with the
+    // coefficients of the sections above it.
+    const Money price = first->price.value_or(Money());
+    setTotals(data,
+              options.sectionId ? Calculation::sectionTotal(price, first->koef, first->koefOut, header->skidka)
+                                : Calculation::estimateTotal(price, first->koef, header->skidka),
+              *header, options.sumInWords && options.kind == Smeta);
+    data.setDataset(QStringLiteral("Список"), std::move(list));
+    return data;
+}
+
+} // namespace EstimatePrintout
