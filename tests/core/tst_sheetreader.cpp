@@ -2,6 +2,7 @@
 // tests write themselves: .xlsx with libxlsxwriter, .xls with python3-xlwt (the system's
 // /usr/bin/python3), .ods and broken packages as zip files of XML text, .csv as bytes.
 
+#include "io/compoundfile.h"
 #include "io/csvreader.h"
 #include "io/odsreader.h"
 #include "io/sheeterror.h"
@@ -674,6 +675,10 @@ put(0, 255, 'последний столбец'); put(65535, 0, 'последн�
         QTest::newRow(".ods renamed .xlsx")
             << QStringLiteral("a.xlsx") << zipFile(odsPackage(odsContent(row(textCell(QStringLiteral("a"))))))
             << standard << Kind::WrongContent;
+        QTest::newRow(".xls renamed .xlsx") << QStringLiteral("a.xlsx") << priceXls << standard << Kind::WrongContent;
+        QTest::newRow(".xlsx protected by a password")
+            << QStringLiteral("a.xlsx") << CompoundFile::withSingleStream(u"EncryptedPackage", QByteArray(5000, 'x'))
+            << standard << Kind::Unsupported;
         QTest::newRow("empty .xlsx") << QStringLiteral("a.xlsx") << QByteArray() << standard << Kind::WrongContent;
         QTest::newRow("unknown extension") << QStringLiteral("a.txt") << text << standard << Kind::Unsupported;
 

@@ -54,6 +54,18 @@ SheetError SheetError::emptyFirstCell()
                                      "размещаться названия полей."));
 }
 
+SheetError SheetError::passwordProtected()
+{
+    return unsupported(QStringLiteral("Книга защищена паролем. Снимите защиту в Excel, сохраните книгу и повторите "
+                                      "импорт."));
+}
+
+SheetError SheetError::excel95()
+{
+    return unsupported(QStringLiteral("Книги Excel 5.0/95 не импортируются. Сохраните таблицу в Excel как «Книга "
+                                      "Excel 97–2003» или «Книга Excel» и повторите импорт."));
+}
+
 QString SheetError::fullText() const
 {
     return m_detail.isEmpty() ? m_message : m_message + u'\n' + m_detail;

@@ -27,6 +27,8 @@ public:
     static SheetError damaged(const QString &detail);
     static SheetError tooLarge(const QString &detail);
     static SheetError emptyFirstCell();
+    static SheetError passwordProtected();
+    static SheetError excel95();
 
     Kind kind() const { return m_kind; }
     const QString &message() const { return m_message; }

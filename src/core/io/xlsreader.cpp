@@ -75,8 +75,7 @@ QList<QStringList> XlsReader::readContent(const QByteArray &content) const
     const std::optional<QByteArray> stream = file.stream(u"Workbook");
     if (!stream) {
         if (file.stream(u"Book"))
-            throw SheetError::unsupported(QStringLiteral("Книги Excel 5.0/95 не импортируются. Сохраните таблицу в Excel "
-                                                         "как «Книга Excel 97–2003» или «Книга Excel» и повторите импорт."));
+            throw SheetError::excel95();
         throw SheetError::wrongContent(formatName(), QStringLiteral("Это документ Office 97–2003, но не книга Excel."));
     }
 

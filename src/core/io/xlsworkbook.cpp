@@ -251,8 +251,7 @@ void XlsWorkbook::readGlobals()
     const Record bof = recordAt(0);
     const quint16 version = bof.type == Bof && bof.size >= 4 ? u16(bof.data) : 0;
     if (version == Biff5)
-        throw SheetError::unsupported(QStringLiteral("Книги Excel 5.0/95 не импортируются. Сохраните таблицу в Excel "
-                                                     "как «Книга Excel 97–2003» или «Книга Excel» и повторите импорт."));
+        throw SheetError::excel95();
     if (version != Biff8 || u16(bof.data + 2) != GlobalsSubstream)
         throw broken(QStringLiteral("поток не начинается с описания книги."));
 
@@ -265,8 +264,7 @@ void XlsWorkbook::readGlobals()
                 throw broken(QStringLiteral("в книге нет ни одного рабочего листа."));
             return;
         case FilePass:
-            throw SheetError::unsupported(QStringLiteral("Книга защищена паролем. Снимите защиту в Excel, сохраните "
-                                                         "книгу и повторите импорт."));
+            throw SheetError::passwordProtected();
         case DateMode:
             if (record.size >= 2 && u16(record.data) == 1)
                 m_dateSystem = SheetNumberFormat::DateSystem::From1904;

@@ -1,6 +1,7 @@
 #include "xlsxreader.h"
 
 #include "blockcollector.h"
+#include "compoundfile.h"
 #include "format/formats.h"
 #include "sheeterror.h"
 #include "sheetnumberformat.h"
@@ -199,6 +200,26 @@ int columnOf(QStringView reference)
     return column - 1;
 }
 
+// What a cell's value is, by its attribute t.
+enum class CellType { Number, SharedString, InlineString, FormulaString, Boolean, Error, Date };
+
+CellType cellTypeOf(QStringView type)
+{
+    if (type.isEmpty() || type == u"n")
+        return CellType::Number;
+    if (type == u"s")
+        return CellType::SharedString;
+    if (type == u"inlineStr")
+        return CellType::InlineString;
+    if (type == u"b")
+        return CellType::Boolean;
+    if (type == u"e")
+        return CellType::Error;
+    if (type == u"d")
+        return CellType::Date;
+    return CellType::FormulaString;  // "str"
+}
+
 class SheetParser
 {
 public:
@@ -252,7 +273,7 @@ private:
                 m_xml.fail(QStringLiteral("неверная ссылка на ячейку «%1».").arg(reference));
         }
         m_column = column;
-        const QString type = m_xml.attribute(u"t").toString();
+        const CellType type = cellTypeOf(m_xml.attribute(u"t"));
         const int style = m_xml.attribute(u"s").toInt();
 
         QString value;
@@ -270,24 +291,29 @@ private:
         m_block.addCell(column, cellText(type, style, value, inlineText));
     }
 
-    QString cellText(const QString &type, int style, const QString &value, QString &inlineText) const
+    QString cellText(CellType type, int style, const QString &value, QString &inlineText) const
     {
-        if (type == u"s") {
+        switch (type) {
+        case CellType::SharedString: {
             bool ok = false;
             const int index = value.toInt(&ok);
             if (!ok || index < 0 || index >= m_strings.size())
                 m_xml.fail(QStringLiteral("ссылка на общую строку «%1», а всего их %2.").arg(value).arg(m_strings.size()));
             return m_strings.at(index);
         }
-        if (type == u"inlineStr")
+        case CellType::InlineString:
             return std::move(inlineText);
-        if (type == u"str" || type == u"e")
+        case CellType::FormulaString:
+        case CellType::Error:
             return value;
-        if (type == u"b")
+        case CellType::Boolean:
             return value.isEmpty() ? QString() : value == u"1" ? QStringLiteral("ИСТИНА") : QStringLiteral("ЛОЖЬ");
-        if (type == u"d") {
+        case CellType::Date: {
             const QDate date = QDate::fromString(value.left(10), Qt::ISODate);
             return date.isValid() ? Formats::longDate(date) : value;
+        }
+        case CellType::Number:
+            break;
         }
         if (value.isEmpty())
             return QString();
@@ -312,11 +338,17 @@ private:
 
 bool XlsxReader::recognizes(const QByteArray &content) const
 {
-    return content.startsWith("PK\x03\x04");
+    // A workbook protected by a password is kept in a compound file instead of a zip archive.
+    return content.startsWith("PK\x03\x04") || content.startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1"));
 }
 
 QList<QStringList> XlsxReader::readContent(const QByteArray &content) const
 {
+    if (content.startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1"))) {
+        if (CompoundFile(content).stream(u"EncryptedPackage"))
+            throw SheetError::passwordProtected();
+        throw SheetError::wrongContent(formatName(), QStringLiteral("Это документ Office 97–2003, а не книга .xlsx."));
+    }
     ZipArchive zip(content, limits());
     if (!zip.contains(QStringLiteral("[Content_Types].xml")))
         throw SheetError::wrongContent(formatName(), QStringLiteral("Это архив zip, но не книга Excel."));
