@@ -349,6 +349,10 @@ private slots:
         QTest::newRow("optional decimals") << 0.125 << QStringLiteral("0.0#") << QStringLiteral("0.13");
         QTest::newRow("optional decimals dropped") << 0.1 << QStringLiteral("0.0#") << QStringLiteral("0.1");
         QTest::newRow("whole rounds") << 12345678.9 << QStringLiteral("0") << QStringLiteral("12345679");
+        QTest::newRow("carry into a new digit") << 9.995 << QStringLiteral("0.00") << QStringLiteral("10.00");
+        QTest::newRow("half up to one") << 0.5 << QStringLiteral("0") << QStringLiteral("1");
+        QTest::newRow("past 15 digits as Excel keeps them") << 123456789012345678.0 << QString()
+                                                           << QStringLiteral("123456789012346000");
         QTest::newRow("negative zero after rounding") << -0.004 << QStringLiteral("0.00") << QStringLiteral("0.00");
         QTest::newRow("negative section ignored") << -12.5 << QStringLiteral("0.00;[Red]-0.00") << QStringLiteral("-12.50");
         QTest::newRow("percent as the value") << 0.15 << QStringLiteral("0%") << QStringLiteral("0.15");
@@ -682,7 +686,7 @@ put(0, 255, 'последний столбец'); put(65535, 0, 'последн�
         QTest::newRow("empty .xlsx") << QStringLiteral("a.xlsx") << QByteArray() << standard << Kind::WrongContent;
         QTest::newRow("unknown extension") << QStringLiteral("a.txt") << text << standard << Kind::Unsupported;
 
-        // The Part's own refusal: no titles in the first row.
+        // The wizard's own refusal: no titles in the first row.
         QTest::newRow("empty first cell .csv") << QStringLiteral("a.csv") << QByteArray(";Цена\nа;1\n") << standard
                                                << Kind::EmptyFirstCell;
         QTest::newRow("empty first cell .xlsx")

@@ -20,6 +20,7 @@ bool BlockCollector::startRow(int row)
         return false;
     m_currentRow = row;
     m_rows.resize(static_cast<std::size_t>(row) + 1);
+    m_rows.back().cells.reserve(static_cast<std::size_t>(m_width) + 1);
     return true;
 }
 

@@ -5,12 +5,12 @@
 #include <QDate>
 #include <QTime>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <string>
 
 namespace {
 
@@ -25,19 +25,6 @@ constexpr double LastSerial1904 = 2957003.0;
 bool isDigitPlaceholder(QChar c)
 {
     return c == u'0' || c == u'#' || c == u'?';
-}
-
-// Adds one unit in the last place of a string of decimal digits.
-void incrementDigits(std::string &digits)
-{
-    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
-        if (*it != '9') {
-            ++*it;
-            return;
-        }
-        *it = '0';
-    }
-    digits.insert(digits.begin(), '1');
 }
 
 } // namespace
@@ -206,52 +193,65 @@ QString SheetNumberFormat::decimalText(double value, int minDecimals, int maxDec
     }
 
     // d.dddddddddddddde±x: the value rounded to 15 significant digits.
-    std::array<char, 40> buffer{};
-    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size() - 1, magnitude,
+    std::array<char, 32> scientific{};
+    const auto [end, error] = std::to_chars(scientific.data(), scientific.data() + scientific.size() - 1, magnitude,
                                             std::chars_format::scientific, SignificantDigits - 1);
     if (error != std::errc())
         return QString();
     *end = '\0';
-    std::string significant(1, buffer[0]);
-    significant.append(buffer.data() + 2, SignificantDigits - 1);
-    const int exponent = std::atoi(std::char_traits<char>::find(buffer.data(), end - buffer.data(), 'e') + 1);
+    const int exponent = std::atoi(std::char_traits<char>::find(scientific.data(), end - scientific.data(), 'e') + 1);
 
-    // Where the point falls among the significant digits.
-    const int pointAt = exponent + 1;
-    std::string whole;
-    std::string fraction;
-    if (pointAt <= 0) {
-        whole = "0";
-        fraction = std::string(static_cast<std::size_t>(-pointAt), '0') + significant;
-    } else if (pointAt >= SignificantDigits) {
-        whole = significant + std::string(static_cast<std::size_t>(pointAt - SignificantDigits), '0');
-    } else {
-        whole = significant.substr(0, static_cast<std::size_t>(pointAt));
-        fraction = significant.substr(static_cast<std::size_t>(pointAt));
+    // The digits of the whole part, then those of the fraction, with a place to spare in front
+    // for a carry. The exponent of a double keeps them within the buffer.
+    std::array<char, 400> buffer{};
+    char *digits = buffer.data() + 1;
+    int length = 0;
+    int wholeLength = exponent + 1;  // the significant digits before the point
+    auto append = [&](char digit, int count) {
+        std::fill_n(digits + length, count, digit);
+        length += count;
+    };
+    if (wholeLength <= 0) {
+        append('0', 1 - wholeLength);
+        wholeLength = 1;
     }
+    digits[length++] = scientific[0];
+    std::copy_n(scientific.data() + 2, SignificantDigits - 1, digits + length);
+    length += SignificantDigits - 1;
+    if (length < wholeLength)
+        append('0', wholeLength - length);
 
-    if (fraction.size() > static_cast<std::size_t>(maxDecimals)) {
-        const bool up = fraction[static_cast<std::size_t>(maxDecimals)] >= '5';
-        fraction.resize(static_cast<std::size_t>(maxDecimals));
-        if (up) {
-            std::string digits = whole + fraction;
-            incrementDigits(digits);
-            whole = digits.substr(0, digits.size() - fraction.size());
-            fraction = digits.substr(digits.size() - fraction.size());
+    if (length - wholeLength > maxDecimals) {
+        const bool up = digits[wholeLength + maxDecimals] >= '5';
+        length = wholeLength + maxDecimals;
+        for (int i = length - 1; up; --i) {
+            if (i < 0) {
+                *--digits = '1';
+                ++length;
+                ++wholeLength;
+                break;
+            }
+            if (digits[i] != '9') {
+                ++digits[i];
+                break;
+            }
+            digits[i] = '0';
         }
     }
-    while (fraction.size() > static_cast<std::size_t>(minDecimals) && fraction.back() == '0')
-        fraction.pop_back();
-    if (fraction.size() < static_cast<std::size_t>(minDecimals))
-        fraction.append(static_cast<std::size_t>(minDecimals) - fraction.size(), '0');
+    while (length - wholeLength > minDecimals && digits[length - 1] == '0')
+        --length;
+    if (length - wholeLength < minDecimals)
+        append('0', minDecimals - (length - wholeLength));
 
-    const bool zero = whole.find_first_not_of('0') == std::string::npos
-                      && fraction.find_first_not_of('0') == std::string::npos;
-    std::string text;
+    const bool zero = std::all_of(digits, digits + length, [](char digit) { return digit == '0'; });
+    QString text;
+    text.reserve(length + 2);
     if (value < 0 && !zero)
-        text += '-';
-    text += whole;
-    if (!fraction.empty())
-        text += '.' + fraction;
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+        text += u'-';
+    text += QLatin1StringView(digits, wholeLength);
+    if (length > wholeLength) {
+        text += u'.';
+        text += QLatin1StringView(digits + wholeLength, length - wholeLength);
+    }
+    return text;
 }

@@ -34,7 +34,9 @@ bool SheetXmlReader::nextWithText()
 
 QStringView SheetXmlReader::attribute(QStringView localName) const
 {
-    for (const QXmlStreamAttribute &attribute : m_xml.attributes()) {
+    // Kept const: iterating the list the reader hands out would otherwise copy it.
+    const QXmlStreamAttributes attributes = m_xml.attributes();
+    for (const QXmlStreamAttribute &attribute : attributes) {
         if (attribute.name() == localName)
             return attribute.value();
     }

@@ -30,6 +30,8 @@ public:
     QStringView name() const { return m_xml.name(); }
     // An attribute of the current start element by its local name, whatever its namespace.
     QStringView attribute(QStringView localName) const;
+    // All of them, for an element read often. Iterate the list as const: the reader shares it.
+    QXmlStreamAttributes attributes() const { return m_xml.attributes(); }
 
     // The text of the current element, which must have no child elements.
     QString text();

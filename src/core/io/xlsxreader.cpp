@@ -265,7 +265,20 @@ private:
 
     void readCell()
     {
-        const QStringView reference = m_xml.attribute(u"r");
+        // The three attributes in one pass: a sheet has a cell for every value.
+        QStringView reference;
+        QStringView typeName;
+        QStringView styleIndex;
+        const QXmlStreamAttributes attributes = m_xml.attributes();
+        for (const QXmlStreamAttribute &attribute : attributes) {
+            const QStringView name = attribute.name();
+            if (name == u"r")
+                reference = attribute.value();
+            else if (name == u"t")
+                typeName = attribute.value();
+            else if (name == u"s")
+                styleIndex = attribute.value();
+        }
         int column = m_column + 1;
         if (!reference.isEmpty()) {
             column = columnOf(reference);
@@ -273,8 +286,8 @@ private:
                 m_xml.fail(QStringLiteral("неверная ссылка на ячейку «%1».").arg(reference));
         }
         m_column = column;
-        const CellType type = cellTypeOf(m_xml.attribute(u"t"));
-        const int style = m_xml.attribute(u"s").toInt();
+        const CellType type = cellTypeOf(typeName);
+        const int style = styleIndex.toInt();
 
         QString value;
         QString inlineText;
