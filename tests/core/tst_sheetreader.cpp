@@ -589,6 +589,12 @@ put(0, 255, 'последний столбец'); put(65535, 0, 'последн�
                               + row(emptyCells(1024), 1048572),
                           twoDecimals)
             << grid("Название|Цена\nШтукатурка|12.3\nГрунтовка|2.68\nСмесь|0.3");
+        QTest::newRow("a number style without decimal places")
+            << odsContent(row(textCell(QStringLiteral("Цена"))) + row(floatCell("12.5", "ce0")),
+                          QStringLiteral("<number:number-style style:name=\"N0\"><number:number "
+                                         "number:min-integer-digits=\"1\"/></number:number-style><style:style "
+                                         "style:name=\"ce0\" style:family=\"table-cell\" style:data-style-name=\"N0\"/>"))
+            << grid("Цена\n12.5");
         QTest::newRow("dates, times, booleans, spaces, paragraphs")
             << odsContent(row(textCell(QStringLiteral("Дата")) + textCell(QStringLiteral("Время"))
                               + textCell(QStringLiteral("Есть")) + textCell(QStringLiteral("Текст")))

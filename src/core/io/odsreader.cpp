@@ -52,7 +52,8 @@ public:
         while (xml.next()) {
             if (xml.isEnd(element))
                 break;
-            if (xml.isStart(u"number") && plain) {
+            if (xml.isStart(u"number") && plain && !xml.attribute(u"decimal-places").isEmpty()) {
+                // Without decimal places the application decides, as for a number in General.
                 const int places = xml.attribute(u"decimal-places").toInt();
                 const QStringView minimum = xml.attribute(u"min-decimal-places");
                 format = SheetNumberFormat::decimals(minimum.isEmpty() ? places : minimum.toInt(), places);
