@@ -570,6 +570,27 @@ put(0, 255, 'последний столбец'); put(65535, 0, 'последн�
         QCOMPARE(QDir(temporary.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
     }
 
+    // A table of shared strings larger than one record runs on in continuation records, which
+    // may split a string between them; Latin and Cyrillic strings are stored one and two bytes a
+    // character.
+    void xlsLongSharedStringTable()
+    {
+        const QString file = path(QStringLiteral("long.xls"));
+        writeXls(file, QStringLiteral(R"(
+put(0, 0, 'Название'); put(0, 1, 'Код')
+for r in range(1, 3001):
+    put(r, 0, ('Штукатурка стен, позиция %d' if r % 2 else 'Plaster, item %d') % r)
+    put(r, 1, 'К-%05d' % r)
+)"));
+        const std::optional<Block> read = readBlock(file);
+        QVERIFY2(read, qPrintable(lastError));
+        QCOMPARE(read->size(), 3001);
+        for (int r : {1, 2, 1500, 2999, 3000}) {
+            const QString name = r % 2 ? QStringLiteral("Штукатурка стен, позиция %1") : QStringLiteral("Plaster, item %1");
+            QCOMPARE(read->at(r), QStringList({name.arg(r), QStringLiteral("К-%1").arg(r, 5, 10, QChar(u'0'))}));
+        }
+    }
+
     // ---- .ods -------------------------------------------------------------------------------
 
     void ods_data()
