@@ -5,7 +5,8 @@
 // How much a spreadsheet may make the reader hold or work through. A file that asks for more is
 // refused before the memory is taken: sizes a file claims are checked against these and against
 // the file itself, never trusted. The defaults leave room for price lists far larger than any in
-// use (a 100,000-row list needs a tenth of them); tests set smaller ones.
+// use (a 100,000-row list of five columns takes a quarter of them at most); tests and fuzzing set
+// smaller ones.
 struct SheetLimits
 {
     // The file as read from the disk.
