@@ -1,0 +1,301 @@
+// What the printouts of an estimate, the journal and the catalog hold: which lines, in which
+// order and depth, with which amounts; and every built-in template laid out on paper and read
+// back by a reader of our own making no part (pdftotext).
+#include "catalog/catalogcommands.h"
+#include "catalog/catalogmodel.h"
+#include "estimate/estimatecommands.h"
+#include "estimate/estimatemodel.h"
+#include "estimate/newestimate.h"
+#include "journal/estimateheader.h"
+#include "reports/catalogprintout.h"
+#include "reports/estimateprintout.h"
+#include "reports/journalprintout.h"
+#include "reports/printorder.h"
+#include "reports/reportdocument.h"
+#include "reports/reportexport.h"
+#include "reports/reportrender.h"
+#include "storage/values.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+Money m(const char *text)
+{
+    return *Money::parse(QString::fromLatin1(text));
+}
+
+QString builtInTemplate(int kind)
+{
+    QFile file(QStringLiteral(":/forms/%1.html").arg(kind));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("no built-in template of kind %d", kind);
+    return QString::fromUtf8(file.readAll());
+}
+
+// The template of the kind filled with the data, laid out, written as PDF and read back as text.
+QString printedText(int kind, const ReportData &data, const QString &dir)
+{
+    ReportDocument document(renderReport(builtInTemplate(kind), data));
+    const QString pdf = dir + QStringLiteral("/%1.pdf").arg(kind);
+    QFile::remove(QStringLiteral("/tmp/last-%1.pdf").arg(kind));
+    ReportExport::writePdf(document, pdf);
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QFile::copy(pdf, QStringLiteral("/tmp/last-%1.pdf").arg(kind));
+    if (!reader.waitForFinished(30000) || reader.exitCode() != 0)
+        qFatal("pdftotext failed");
+    return QString::fromUtf8(reader.readAllStandardOutput());
+}
+
+QStringList column(const ReportData &data, const QString &dataset, const QString &field)
+{
+    QStringList values;
+    const ReportDataset rows = data.datasets().value(dataset);
+    for (const ReportRow &row : rows.rows()) {
+        const ReportValue value = row.values().value(field);
+        values.append(std::holds_alternative<QString>(value) ? std::get<QString>(value)
+                                                             : QString::number(std::get<bool>(value)));
+    }
+    return values;
+}
+
+QString variable(const ReportData &data, const QString &name)
+{
+    return std::get<QString>(data.variables().value(name));
+}
+
+// Стены (works) with two lines, Отделка (sections) with Потолок (works) and one line, 10 % off,
+// VAT 20 %, a coefficient of 1.2 on Отделка.
+struct Estimate
+{
+    TestDatabase t;
+    int smeta = 0;
+    int walls = 0, brick = 0, mortar = 0, finish = 0, ceiling = 0, paint = 0;
+    EstimateModel model;
+    std::unique_ptr<EstimateCommands> c;
+
+    Estimate()
+    {
+        EstimateHeader h = EstimateHeaders::proposeNew(t.db(), QDate(2009, 3, 5), 1);
+        h.customer = QStringLiteral("Иванов И.И.");
+        h.objectD = QStringLiteral("ул. Ленина, 5");
+        h.tipWork = QStringLiteral("Ремонт");
+        h.skidka = m("10");
+        h.nds = m("20");
+        smeta = NewEstimate::create(t.db(), h, {});
+        c = std::make_unique<EstimateCommands>(t.db(), smeta, model);
+        c->reload();
+        walls = c->addSection(1, QStringLiteral("Стены"), LineKind::Works);
+        brick = c->addWork(walls, {QStringLiteral("Кладка"), QStringLiteral("м3"), m("2"), m("150.5")});
+        mortar = c->addWork(walls, {QStringLiteral("Раствор"), QStringLiteral("м3"), m("0"), m("10")});
+        finish = c->addSection(1, QStringLiteral("Отделка"), LineKind::Sections);
+        ceiling = c->addSection(finish, QStringLiteral("Потолок"), LineKind::Works);
+        paint = c->addWork(ceiling, {QStringLiteral("Покраска"), QStringLiteral("м2"), m("10"), m("50")});
+        c->saveCoefficient(KoefRow{0, smeta, finish, QStringLiteral("Высота"), m("1.2")});
+    }
+};
+
+} // namespace
+
+class TestPrintouts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void estimatePrintOrder()
+    {
+        Estimate e;
+        const auto ids = [](const QList<PrintedRow> &rows) {
+            QList<int> list;
+            for (const PrintedRow &row : rows)
+                list.append(row.id);
+            return list;
+        };
+        const auto levels = [](const QList<PrintedRow> &rows) {
+            QList<int> list;
+            for (const PrintedRow &row : rows)
+                list.append(row.level);
+            return list;
+        };
+        // The whole estimate: the root first at level 1, every line in the tree's order.
+        const QList<PrintedRow> whole = PrintOrder::wholeEstimate(e.model);
+        QCOMPARE(ids(whole), QList<int>({1, e.walls, e.brick, e.mortar, e.finish, e.ceiling, e.paint}));
+        QCOMPARE(levels(whole), QList<int>({1, 2, 3, 3, 2, 3, 4}));
+        QCOMPARE(whole.first().sortBy, 1);
+        // A section printout started on a work: its section with SortBy 0, at its own depth.
+        const int section = PrintOrder::sectionOf(e.model, e.brick, LineKind::Work);
+        QCOMPARE(section, e.walls);
+        const QList<PrintedRow> walls = PrintOrder::section(e.model, section);
+        QCOMPARE(ids(walls), QList<int>({e.walls, e.brick, e.mortar}));
+        QCOMPARE(levels(walls), QList<int>({1, 2, 2}));
+        QCOMPARE(walls.first().sortBy, 0);
+        QCOMPARE(walls.last().sortBy, 2);
+        // Started on the root: the whole estimate, one level lower than the whole printout.
+        const QList<PrintedRow> fromRoot = PrintOrder::section(e.model, PrintOrder::sectionOf(e.model, 1, LineKind::Work));
+        QCOMPARE(ids(fromRoot), ids(whole));
+        QCOMPARE(levels(fromRoot), QList<int>({0, 1, 2, 2, 1, 2, 3}));
+    }
+
+    void estimateAmounts()
+    {
+        Estimate e;
+        const ReportData data = EstimatePrintout::build(e.t.db(), e.smeta, {EstimatePrintout::Smeta, {}, true, true});
+        QCOMPARE(column(data, QStringLiteral("Список"), QStringLiteral("Название")),
+                 QStringList({QStringLiteral("Смета"), QStringLiteral("Стены"), QStringLiteral("Кладка"),
+                              QStringLiteral("Раствор"), QStringLiteral("Отделка"), QStringLiteral("Потолок"),
+                              QStringLiteral("Покраска")}));
+        // Running numbers of the item rows restart after every section row; a line without a
+        // quantity is no item.
+        QCOMPARE(column(data, QStringLiteral("Список"), QStringLiteral("N")),
+                 QStringList({QString(), QString(), QStringLiteral("1"), QString(), QString(), QString(),
+                              QStringLiteral("1")}));
+        // PriceK = Price × Koef × KoefOut, the sum PriceK × Kol; a section shows its Summa.
+        QCOMPARE(column(data, QStringLiteral("Список"), QStringLiteral("Цена")),
+                 QStringList({QStringLiteral("901.00"), QStringLiteral("301.00"), QStringLiteral("150.50"),
+                              QStringLiteral("10.00"), QStringLiteral("600.00"), QStringLiteral("600.00"),
+                              QStringLiteral("60.00")}));
+        QCOMPARE(column(data, QStringLiteral("Список"), QStringLiteral("Сумма")).last(), QStringLiteral("600.00"));
+        QCOMPARE(variable(data, QStringLiteral("Итого")), QStringLiteral("901.00"));
+        QCOMPARE(variable(data, QStringLiteral("СуммаСкидки")), QStringLiteral("90.10"));
+        QCOMPARE(variable(data, QStringLiteral("ИтогоСоСкидкой")), QStringLiteral("810.90"));
+        // VAT included: 810.90 − 810.90 / 1.2 = 135.15.
+        QCOMPARE(variable(data, QStringLiteral("СуммаНДС")), QStringLiteral("135.15"));
+        QCOMPARE(variable(data, QStringLiteral("СуммаПрописью")), QStringLiteral("Восемьсот десять рублей 90 копеек"));
+
+        // A section printout totals the section with the coefficients above it.
+        const ReportData ceiling =
+            EstimatePrintout::build(e.t.db(), e.smeta, {EstimatePrintout::Smeta, e.ceiling, true, true});
+        QCOMPARE(variable(ceiling, QStringLiteral("Итого")), QStringLiteral("600.00"));
+        QCOMPARE(variable(ceiling, QStringLiteral("СуммаПрописью")), QStringLiteral("Пятьсот сорок рублей 00 копеек"));
+    }
+
+    // The worked example of the discount: 10 % off 1000 rubles.
+    void amountInWordsOfTheWorkedExample()
+    {
+        TestDatabase t;
+        EstimateHeader h = EstimateHeaders::proposeNew(t.db(), QDate(2009, 3, 5), 1);
+        h.skidka = m("10");
+        const int smeta = NewEstimate::create(t.db(), h, {});
+        EstimateModel model;
+        EstimateCommands c(t.db(), smeta, model);
+        c.reload();
+        c.addWork(c.addSection(1, QStringLiteral("Работы"), LineKind::Works),
+                  {QStringLiteral("Монтаж"), QStringLiteral("шт"), m("1"), m("1000")});
+        const ReportData data = EstimatePrintout::build(t.db(), smeta, {EstimatePrintout::Smeta, {}, true, true});
+        QCOMPARE(variable(data, QStringLiteral("СуммаПрописью")), QStringLiteral("Девятьсот рублей 00 копеек"));
+        QVERIFY(printedText(1, data, t.programDir()).contains(u"Девятьсот рублей 00 копеек"));
+    }
+
+    void costCalculationTakesEachCoefficient()
+    {
+        Estimate e;
+        e.c->saveCoefficient(KoefRow{0, e.smeta, e.brick, QStringLiteral("Зима"), m("1.1")});
+        const ReportData data = EstimatePrintout::build(e.t.db(), e.smeta, {EstimatePrintout::Raschet, {}, false, false});
+        const ReportDataset list = data.datasets().value(QStringLiteral("Список"));
+        const std::vector<ReportRow> &rows = list.rows();
+        const std::vector<ReportRow> &brick = rows.at(2).nested().at(QStringLiteral("Коэффициенты"));
+        QCOMPARE(brick.size(), size_t(1));
+        // 150.5 × 1.1 = 165.55 a unit, × 2 = 331.10.
+        QCOMPARE(std::get<QString>(brick.front().values().value(QStringLiteral("Цена"))), QStringLiteral("165.55"));
+        QCOMPARE(std::get<QString>(brick.front().values().value(QStringLiteral("Сумма"))), QStringLiteral("331.10"));
+        // On a section: no price, the section's sum through the coefficient.
+        const std::vector<ReportRow> &finish = rows.at(4).nested().at(QStringLiteral("Коэффициенты"));
+        QCOMPARE(std::get<QString>(finish.front().values().value(QStringLiteral("Сумма"))), QStringLiteral("600.00"));
+        QCOMPARE(std::get<bool>(finish.front().values().value(QStringLiteral("Раздел"))), true);
+    }
+
+    void journalPrintouts()
+    {
+        TestDatabase t;
+        const int a = t.addEstimate(QDate(2009, 3, 10), 2, QStringLiteral("Петров"));
+        const int b = t.addEstimate(QDate(2009, 3, 5), 1, QStringLiteral("Иванов"));
+        const int c = t.addEstimate(QDate(2009, 3, 11), 3, QStringLiteral("Иванов"));
+        t.setRootTotal(a, QStringLiteral("1000"));
+        t.setRootTotal(b, QStringLiteral("200"));
+        t.setRootTotal(c, QStringLiteral("50"));
+        t.db().exec(QStringLiteral("update BSmeta set Skidka = ?, Brigade = ?, Rashod = ? where Id = ?"),
+                    {SqlValue::money(m("10")), QStringLiteral("Бригада №2"), SqlValue::money(m("300")), a});
+        t.addPayment(a, QDate(2009, 3, 12), QStringLiteral("400"));
+        t.addExpense(a, QDate(2009, 3, 12), QStringLiteral("120.5"));
+
+        // The journal shows a and b (c is filtered out); the paper orders by date and number.
+        ReportData data = JournalPrintout::build(t.db(), JournalPrintout::PaymentsAndExpenses, {a, b},
+                                                 QStringLiteral("Заказчик <> \"Сидоров\""));
+        QCOMPARE(column(data, QStringLiteral("Отчет"), QStringLiteral("Заказчик")),
+                 QStringList({QStringLiteral("Иванов"), QStringLiteral("Петров")}));
+        // The estimate sum is the total after discount, as the journal shows it.
+        QCOMPARE(column(data, QStringLiteral("Отчет"), QStringLiteral("Сумма")),
+                 QStringList({QStringLiteral("200.00"), QStringLiteral("900.00")}));
+        QCOMPARE(column(data, QStringLiteral("Отчет"), QStringLiteral("ОстатокОплаты")).last(), QStringLiteral("500.00"));
+        QCOMPARE(column(data, QStringLiteral("Отчет"), QStringLiteral("ОстатокРасходов")).last(), QStringLiteral("179.50"));
+        QCOMPARE(variable(data, QStringLiteral("Итого")), QStringLiteral("1100.00"));
+        QCOMPARE(variable(data, QStringLiteral("ИтогоОстатокОплаты")), QStringLiteral("700.00"));
+        QCOMPARE(variable(data, QStringLiteral("Критерии отбора")), QStringLiteral("Критерии отбора: Заказчик <> \"Сидоров\""));
+
+        // Registers group by the brigade or the customer, each group with its total.
+        data = JournalPrintout::build(t.db(), JournalPrintout::ByCustomer, {a, b, c}, QString());
+        QCOMPARE(variable(data, QStringLiteral("Критерии отбора")), QStringLiteral("За весь период"));
+        QCOMPARE(column(data, QStringLiteral("Группы"), QStringLiteral("Группа")),
+                 QStringList({QStringLiteral("Иванов"), QStringLiteral("Петров")}));
+        QCOMPARE(column(data, QStringLiteral("Группы"), QStringLiteral("Итого")),
+                 QStringList({QStringLiteral("250.00"), QStringLiteral("900.00")}));
+        data = JournalPrintout::build(t.db(), JournalPrintout::ByBrigade, {a, b, c}, QString());
+        QCOMPARE(column(data, QStringLiteral("Группы"), QStringLiteral("Группа")),
+                 QStringList({QStringLiteral("(не указано)"), QStringLiteral("Бригада №2")}));
+    }
+
+    void catalogPrintOrder()
+    {
+        TestDatabase t;
+        CatalogModel model;
+        CatalogCommands c(t.db(), model);
+        c.reload();
+        const int doors = c.addSection(2, QStringLiteral("Двери"), LineKind::Works);
+        const int install = c.addItem(doors, {QStringLiteral("Установка"), QStringLiteral("шт"), m("1500")});
+        const ReportData whole = CatalogPrintout::build(model, std::nullopt, true);
+        // The root is not printed; sections come as headings, items with unit and price.
+        QCOMPARE(column(whole, QStringLiteral("Список"), QStringLiteral("Название")),
+                 QStringList({QStringLiteral("Материалы"), QStringLiteral("Работы"), QStringLiteral("Двери"),
+                              QStringLiteral("Установка")}));
+        QCOMPARE(column(whole, QStringLiteral("Список"), QStringLiteral("Отступ")),
+                 QStringList({QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("16"), QStringLiteral("32")}));
+        // The section printout of an item prints its section.
+        const ReportData section = CatalogPrintout::build(model, install, false);
+        QCOMPARE(column(section, QStringLiteral("Список"), QStringLiteral("Название")),
+                 QStringList({QStringLiteral("Двери"), QStringLiteral("Установка")}));
+        QCOMPARE(column(section, QStringLiteral("Список"), QStringLiteral("Стоимость")).last(), QStringLiteral("1500.00"));
+    }
+
+    // Every built-in template takes its data and comes out on paper with its titles and values.
+    void builtInTemplatesOnPaper()
+    {
+        Estimate e;
+        const QString dir = e.t.programDir();
+        QString text = printedText(1, EstimatePrintout::build(e.t.db(), e.smeta, {EstimatePrintout::Smeta, {}, true, true}), dir);
+        for (const char *expected : {"Смета # 1 / 05.03.2009", "Утверждаю", "Кладка", "301.00", "Итого по смете",
+                                     "810.90", "Скидка 10% =", "В т.ч. НДС 20%", "В сумме 810.90 РУБ",
+                                     "Восемьсот десять рублей 90 копеек", "Составил", "Страница 1"})
+            QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+        text = printedText(2, EstimatePrintout::build(e.t.db(), e.smeta, {EstimatePrintout::Raschet, {}, true, false}), dir);
+        for (const char *expected : {"Расчет стоимости # 1 / 05.03.2009", "× Высота", "Получил", "Итого"})
+            QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+        const QList<int> ids{e.smeta};
+        for (int kind : {6, 7, 8, 9}) {
+            text = printedText(kind, JournalPrintout::build(e.t.db(), kind, ids, QString()), dir);
+            QVERIFY2(text.contains(u"За весь период"), qPrintable(text));
+            QVERIFY2(text.contains(u"810.90"), qPrintable(text));
+        }
+        CatalogModel catalog;
+        CatalogCommands(e.t.db(), catalog).reload();
+        text = printedText(3, CatalogPrintout::build(catalog, std::nullopt, true), dir);
+        QVERIFY(text.contains(u"Каталог") && text.contains(u"Материалы"));
+    }
+};
+
+QTEST_MAIN(TestPrintouts)
+#include "tst_printouts.moc"
