@@ -5,9 +5,9 @@
 #include <QTableView>
 
 SpareWidth::SpareWidth(QTableView *view, const QList<int> &columns)
-    : QObject(view), m_view(view), m_header(view->horizontalHeader()), m_columns(columns)
+    : QObject(view), m_viewport(view->viewport()), m_header(view->horizontalHeader()), m_columns(columns)
 {
-    view->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     // A dragged column keeps the width it was dragged to: that is its base now.
     connect(m_header, &QHeaderView::sectionResized, this, [this](int column) {
         if (!m_fitting)
@@ -40,7 +40,7 @@ void SpareWidth::fit()
         if (m_columns.contains(column))
             textBase += baseWidth(column);
     }
-    const int spare = std::max(0, m_view->viewport()->width() - used);
+    const int spare = std::max(0, m_viewport->width() - used);
     m_fitting = true;
     int given = 0;
     QList<int> visibleText;
@@ -63,7 +63,7 @@ void SpareWidth::fit()
 
 bool SpareWidth::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+    if (watched == m_viewport && event->type() == QEvent::Resize)
         fit();
     return QObject::eventFilter(watched, event);
 }
