@@ -58,34 +58,38 @@ void CatalogCommands::insertRow(const CatalogRow &row)
 
 int CatalogCommands::addSection(int parentId, const QString &name, int tip)
 {
-    Transaction transaction(m_db);
-    requireSection(parentId);
-    CatalogRow row;
-    row.id = Keys::nextCatalogId(m_db);
-    row.parentD = parentId;
-    row.name = name.left(FieldWidth::Name);
-    row.tip = tip;
-    insertRow(row);
-    transaction.commit();
-    m_model.insertItem(row);
-    return row.id;
+    return m_db.withFreshKeys([&] {
+        Transaction transaction(m_db);
+        requireSection(parentId);
+        CatalogRow row;
+        row.id = Keys::nextCatalogId(m_db);
+        row.parentD = parentId;
+        row.name = name.left(FieldWidth::Name);
+        row.tip = tip;
+        insertRow(row);
+        transaction.commit();
+        m_model.insertItem(row);
+        return row.id;
+    });
 }
 
 int CatalogCommands::addItem(int parentId, const CatalogItemValues &values)
 {
-    Transaction transaction(m_db);
-    requireSection(parentId);
-    CatalogRow row;
-    row.id = Keys::nextCatalogId(m_db);
-    row.parentD = parentId;
-    row.name = values.name.left(FieldWidth::Name);
-    row.edIzm = values.edIzm.left(FieldWidth::Unit);
-    row.price = values.price;
-    row.tip = LineKind::Work;
-    insertRow(row);
-    transaction.commit();
-    m_model.insertItem(row);
-    return row.id;
+    return m_db.withFreshKeys([&] {
+        Transaction transaction(m_db);
+        requireSection(parentId);
+        CatalogRow row;
+        row.id = Keys::nextCatalogId(m_db);
+        row.parentD = parentId;
+        row.name = values.name.left(FieldWidth::Name);
+        row.edIzm = values.edIzm.left(FieldWidth::Unit);
+        row.price = values.price;
+        row.tip = LineKind::Work;
+        insertRow(row);
+        transaction.commit();
+        m_model.insertItem(row);
+        return row.id;
+    });
 }
 
 void CatalogCommands::renameSection(int id, const QString &name)
@@ -116,13 +120,15 @@ void CatalogCommands::editItem(int id, const CatalogItemValues &values)
 
 int CatalogCommands::copyItem(int id)
 {
-    Transaction transaction(m_db);
-    CatalogRow row = stored(id);
-    row.id = Keys::nextCatalogId(m_db);
-    insertRow(row);
-    transaction.commit();
-    m_model.insertItem(row);
-    return row.id;
+    return m_db.withFreshKeys([&] {
+        Transaction transaction(m_db);
+        CatalogRow row = stored(id);
+        row.id = Keys::nextCatalogId(m_db);
+        insertRow(row);
+        transaction.commit();
+        m_model.insertItem(row);
+        return row.id;
+    });
 }
 
 namespace {
@@ -130,7 +136,7 @@ namespace {
 // A row and every row below it, as the database holds them ("union" stops also on damaged data
 // whose parents go round in a circle). Bound value: the row.
 const QString Subtree = QStringLiteral(
-    "with recursive sub(Id) as (select ? union select c.Id from Catalog c join sub on c.ParentD = sub.Id) "
+    "with recursive sub(Id) as (select cast(? as integer) union select c.Id from Catalog c join sub on c.ParentD = sub.Id) "
     "select Id from sub");
 
 } // namespace
@@ -161,7 +167,7 @@ CatalogCommands::MoveResult CatalogCommands::move(int id, int targetId, bool dro
     // reused key.
     requireSection(targetId, target->tip);
     // Below the dragged row as the database holds it now (another workstation may have moved rows).
-    if (m_db.scalar(QStringLiteral("select count(*) from (%1) where Id = ?").arg(Subtree), {id, targetId}).toInt() > 0)
+    if (m_db.scalar(QStringLiteral("select count(*) from (%1) below where Id = ?").arg(Subtree), {id, targetId}).toInt() > 0)
         return MoveResult::Nothing;
     CatalogRow row = stored(id);
     row.parentD = targetId;

@@ -19,7 +19,7 @@ namespace {
 // take a whole section ("union" stops also on damaged data whose parents go round in a circle).
 // Bound values: the estimate, the line, the estimate.
 const QString Subtree = QStringLiteral(
-    "with recursive sub(Id) as (select ? union "
+    "with recursive sub(Id) as (select cast(? as integer) union "
     "select c.Id from BContent c join sub on c.ParentD = sub.Id where c.IdSmeta = ?) select Id from sub");
 
 void insertKoefRow(Database &db, const KoefRow &row)
@@ -41,10 +41,10 @@ EstimateCommands::EstimateCommands(Database &db, int smetaId, EstimateModel &mod
 void EstimateCommands::copyContent(Database &db, int sourceSmetaId, int smetaId)
 {
     Transaction transaction(db);
-    db.exec(QStringLiteral("insert into BContent (%1) select ?, Id, ParentD, Name, EdIzm, Kol, Price, Tip, Koef, "
+    db.exec(QStringLiteral("insert into BContent (%1) select cast(? as integer), Id, ParentD, Name, EdIzm, Kol, Price, Tip, Koef, "
                            "KoefOut, IdOrder from BContent where IdSmeta = ?").arg(ContentLine::columns()),
             {smetaId, sourceSmetaId});
-    db.exec(QStringLiteral("insert into BKoef (%1) select Id, ?, IdRec, Name, Koef from BKoef where IdSmeta = ?")
+    db.exec(QStringLiteral("insert into BKoef (%1) select Id, cast(? as integer), IdRec, Name, Koef from BKoef where IdSmeta = ?")
                 .arg(Coefficients::columns()),
             {smetaId, sourceSmetaId});
     transaction.commit();
@@ -154,45 +154,49 @@ void EstimateCommands::insertRow(const ContentLine &line)
 
 int EstimateCommands::addSection(int currentId, const QString &name, int tip)
 {
-    Transaction transaction(m_db);
-    const ContentLine current = stored(currentId);
-    ContentLine section;
-    section.idSmeta = m_smetaId;
-    section.id = Keys::nextContentId(m_db, m_smetaId);
-    section.parentD = current.id;
-    section.name = name.left(FieldWidth::Name);
-    section.price = Money();
-    section.tip = tip;
-    section.koefOut = current.koef * current.koefOut;
-    section.idOrder = section.id;
-    insertRow(section);
-    transaction.commit();
-    m_model.insertItem(section);
-    return section.id;
+    return m_db.withFreshKeys([&] {
+        Transaction transaction(m_db);
+        const ContentLine current = stored(currentId);
+        ContentLine section;
+        section.idSmeta = m_smetaId;
+        section.id = Keys::nextContentId(m_db, m_smetaId);
+        section.parentD = current.id;
+        section.name = name.left(FieldWidth::Name);
+        section.price = Money();
+        section.tip = tip;
+        section.koefOut = current.koef * current.koefOut;
+        section.idOrder = section.id;
+        insertRow(section);
+        transaction.commit();
+        m_model.insertItem(section);
+        return section.id;
+    });
 }
 
 int EstimateCommands::addWork(int currentId, const WorkValues &values)
 {
-    Transaction transaction(m_db);
-    const ContentLine current = stored(currentId);
-    const bool inSection = current.tip == LineKind::Works;
-    ContentLine work;
-    work.idSmeta = m_smetaId;
-    work.id = Keys::nextContentId(m_db, m_smetaId);
-    work.parentD = inSection ? current.id : current.parentD;
-    work.name = values.name.left(FieldWidth::Name);
-    work.edIzm = values.edIzm.left(FieldWidth::Unit);
-    work.kol = values.kol;
-    work.price = values.price;
-    work.tip = LineKind::Work;
-    work.koefOut = inSection ? current.koef * current.koefOut : current.koefOut;
-    work.idOrder = work.id;
-    insertRow(work);
-    const QList<ContentLine> ancestors = passUp(work.parentD, work.contribution(), Money());
-    transaction.commit();
-    m_model.insertItem(work);
-    m_model.updateItems(ancestors);
-    return work.id;
+    return m_db.withFreshKeys([&] {
+        Transaction transaction(m_db);
+        const ContentLine current = stored(currentId);
+        const bool inSection = current.tip == LineKind::Works;
+        ContentLine work;
+        work.idSmeta = m_smetaId;
+        work.id = Keys::nextContentId(m_db, m_smetaId);
+        work.parentD = inSection ? current.id : current.parentD;
+        work.name = values.name.left(FieldWidth::Name);
+        work.edIzm = values.edIzm.left(FieldWidth::Unit);
+        work.kol = values.kol;
+        work.price = values.price;
+        work.tip = LineKind::Work;
+        work.koefOut = inSection ? current.koef * current.koefOut : current.koefOut;
+        work.idOrder = work.id;
+        insertRow(work);
+        const QList<ContentLine> ancestors = passUp(work.parentD, work.contribution(), Money());
+        transaction.commit();
+        m_model.insertItem(work);
+        m_model.updateItems(ancestors);
+        return work.id;
+    });
 }
 
 void EstimateCommands::editSection(int id, const QString &name)
@@ -286,41 +290,43 @@ int EstimateCommands::cut(int id)
 
 int EstimateCommands::paste(int currentId)
 {
-    if (m_clipboard.isEmpty())
-        return currentId;
-    Transaction transaction(m_db);
-    const ContentLine current = stored(currentId);
-    const ContentLine parent = stored(current.parentD);
-    ContentLine work;
-    work.idSmeta = m_smetaId;
-    work.id = Keys::nextContentId(m_db, m_smetaId);
-    work.parentD = parent.id;
-    work.name = m_clipboard.name;
-    work.edIzm = m_clipboard.edIzm;
-    work.kol = m_clipboard.kol;
-    work.price = m_clipboard.price;
-    work.tip = LineKind::Work;
-    work.koef = m_clipboard.koef;
-    work.koefOut = parent.koef * parent.koefOut;
-    work.idOrder = current.idOrder + 1;
-    m_db.exec(QStringLiteral("update BContent set IdOrder = IdOrder + 2 where (IdSmeta = ?) and (IdOrder > ?)"),
-              {m_smetaId, current.idOrder});
-    insertRow(work);
-    // The copies of the coefficients take the next free keys of the estimate, one after another,
-    // in the order of the copied ones.
-    int key = Keys::nextKoefId(m_db, m_smetaId);
-    for (KoefRow row : m_clipboard.koefRows) {
-        row.id = key++;
-        row.idSmeta = m_smetaId;
-        row.idRec = work.id;
-        insertKoefRow(m_db, row);
-    }
-    const QList<ContentLine> ancestors = passUp(work.parentD, work.contribution(), Money());
-    transaction.commit();
-    m_model.shiftOrdersAfter(current.idOrder, 2);
-    m_model.insertItem(work);
-    m_model.updateItems(ancestors);
-    return work.id;
+    return m_db.withFreshKeys([&] {
+        if (m_clipboard.isEmpty())
+            return currentId;
+        Transaction transaction(m_db);
+        const ContentLine current = stored(currentId);
+        const ContentLine parent = stored(current.parentD);
+        ContentLine work;
+        work.idSmeta = m_smetaId;
+        work.id = Keys::nextContentId(m_db, m_smetaId);
+        work.parentD = parent.id;
+        work.name = m_clipboard.name;
+        work.edIzm = m_clipboard.edIzm;
+        work.kol = m_clipboard.kol;
+        work.price = m_clipboard.price;
+        work.tip = LineKind::Work;
+        work.koef = m_clipboard.koef;
+        work.koefOut = parent.koef * parent.koefOut;
+        work.idOrder = current.idOrder + 1;
+        m_db.exec(QStringLiteral("update BContent set IdOrder = IdOrder + 2 where (IdSmeta = ?) and (IdOrder > ?)"),
+                  {m_smetaId, current.idOrder});
+        insertRow(work);
+        // The copies of the coefficients take the next free keys of the estimate, one after another,
+        // in the order of the copied ones.
+        int key = Keys::nextKoefId(m_db, m_smetaId);
+        for (KoefRow row : m_clipboard.koefRows) {
+            row.id = key++;
+            row.idSmeta = m_smetaId;
+            row.idRec = work.id;
+            insertKoefRow(m_db, row);
+        }
+        const QList<ContentLine> ancestors = passUp(work.parentD, work.contribution(), Money());
+        transaction.commit();
+        m_model.shiftOrdersAfter(current.idOrder, 2);
+        m_model.insertItem(work);
+        m_model.updateItems(ancestors);
+        return work.id;
+    });
 }
 
 // ---- order -----------------------------------------------------------------------------------
@@ -377,16 +383,18 @@ QList<KoefRow> EstimateCommands::coefficients(int lineId)
 
 int EstimateCommands::saveCoefficient(KoefRow row)
 {
-    row.idSmeta = m_smetaId;
-    return recalculateCoefficient(row.idRec, [&] {
-        if (row.id == 0) {
-            row.id = Keys::nextKoefId(m_db, m_smetaId);
-        } else {
-            m_db.exec(QStringLiteral("delete from BKoef where (Id = ?) and (IdSmeta = ?) and (IdRec = ?)"),
-                      {row.id, m_smetaId, row.idRec});
-        }
-        insertKoefRow(m_db, row);
-    }) ? row.id : 0;
+    return m_db.withFreshKeys([&] {
+        row.idSmeta = m_smetaId;
+        return recalculateCoefficient(row.idRec, [&] {
+            if (row.id == 0) {
+                row.id = Keys::nextKoefId(m_db, m_smetaId);
+            } else {
+                m_db.exec(QStringLiteral("delete from BKoef where (Id = ?) and (IdSmeta = ?) and (IdRec = ?)"),
+                          {row.id, m_smetaId, row.idRec});
+            }
+            insertKoefRow(m_db, row);
+        }) ? row.id : 0;
+    });
 }
 
 bool EstimateCommands::removeCoefficient(int lineId, int koefId)

@@ -26,11 +26,11 @@ constexpr ContentTables PresetTables{QLatin1StringView("BPresets"), QLatin1Strin
 // is. Table names come only from the constants above.
 void copyContent(Database &db, ContentTables from, int fromId, ContentTables to, int toId)
 {
-    db.exec(QStringLiteral("insert into %1 (%2) select ?, Id, ParentD, Name, EdIzm, Kol, Price, Tip, Koef, KoefOut, "
+    db.exec(QStringLiteral("insert into %1 (%2) select cast(? as integer), Id, ParentD, Name, EdIzm, Kol, Price, Tip, Koef, KoefOut, "
                            "IdOrder from %3 where IdSmeta = ?")
                 .arg(to.lines, ContentLine::columns(), from.lines),
             {toId, fromId});
-    db.exec(QStringLiteral("insert into %1 (%2) select Id, ?, IdRec, Name, Koef from %3 where IdSmeta = ?")
+    db.exec(QStringLiteral("insert into %1 (%2) select Id, cast(? as integer), IdRec, Name, Koef from %3 where IdSmeta = ?")
                 .arg(to.koef, Coefficients::columns(), from.koef),
             {toId, fromId});
 }
@@ -65,15 +65,17 @@ bool nameTaken(Database &db, const QString &name)
 
 std::optional<int> saveFromEstimate(Database &db, int smetaId, const QString &name)
 {
-    Transaction transaction(db);
-    if (!hasContent(db, smetaId))
-        return std::nullopt;
-    const int presetId = Keys::nextPresetId(db);
-    db.exec(QStringLiteral("insert into Presets (Id, Name) values (?, ?)"),
-            {presetId, SqlValue::text(name, FieldWidth::Name)});
-    copyContent(db, EstimateTables, smetaId, PresetTables, presetId);
-    transaction.commit();
-    return presetId;
+    return db.withFreshKeys([&]() -> std::optional<int> {
+        Transaction transaction(db);
+        if (!hasContent(db, smetaId))
+            return std::nullopt;
+        const int presetId = Keys::nextPresetId(db);
+        db.exec(QStringLiteral("insert into Presets (Id, Name) values (?, ?)"),
+                {presetId, SqlValue::text(name, FieldWidth::Name)});
+        copyContent(db, EstimateTables, smetaId, PresetTables, presetId);
+        transaction.commit();
+        return presetId;
+    });
 }
 
 void rename(Database &db, int presetId, const QString &name)

@@ -4,6 +4,7 @@
 
 #include <QAtomicInt>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 
@@ -46,6 +47,43 @@ std::unique_ptr<Database> Database::openSqlite(const QString &filePath, Access a
     return db;
 }
 
+QString ServerLocation::describe() const
+{
+    return QStringLiteral("%1@%2:%3/%4").arg(user, host).arg(port).arg(database);
+}
+
+std::unique_ptr<Database> Database::openServer(const ServerLocation &location)
+{
+    const Dialect &dialect = Dialect::postgresql();
+    if (!QSqlDatabase::isDriverAvailable(dialect.driverName()))
+        throw StoreError(QStringLiteral("Драйвер базы данных %1 недоступен.").arg(dialect.driverName()));
+    // A schema name reaches a statement as an identifier, so only plain names are taken.
+    static const QRegularExpression plainName(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));
+    if (!location.schema.isEmpty() && !plainName.match(location.schema).hasMatch())
+        throw StoreError(QStringLiteral("Недопустимое имя схемы базы данных: %1").arg(location.schema));
+
+    const QString name = nextConnectionName();
+    std::unique_ptr<Database> db(new Database(name, dialect, location.describe()));
+    QSqlDatabase connection = QSqlDatabase::addDatabase(dialect.driverName(), name);
+    connection.setHostName(location.host);
+    connection.setPort(location.port);
+    connection.setDatabaseName(location.database);
+    connection.setUserName(location.user);
+    if (!location.password.isEmpty())
+        connection.setPassword(location.password);
+    connection.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    if (!connection.open()) {
+        const QSqlError error = connection.lastError();
+        throw StoreError(QStringLiteral("Нет связи с сервером базы данных %1. Проверьте имя сервера, порт, базу "
+                                        "данных, пользователя и пароль.").arg(location.describe()),
+                         error.text().trimmed(), StoreError::Kind::Unreachable);
+    }
+    db->exec(QStringLiteral("SET client_encoding TO 'UTF8'"));
+    if (!location.schema.isEmpty())
+        db->exec(QStringLiteral("SET search_path TO %1").arg(location.schema));
+    return db;
+}
+
 Database::~Database()
 {
     {
@@ -69,6 +107,8 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &params)
 {
     QSqlQuery query(connection());
     query.setForwardOnly(true);
+    // Exact decimals (PostgreSQL's numeric) come as text, never through a double.
+    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!query.prepare(sql))
         fail(query.lastError());
     for (const QVariant &value : params)

@@ -10,6 +10,20 @@
 
 #include <memory>
 
+// A database on a PostgreSQL server: where it is and who connects.
+struct ServerLocation
+{
+    QString host;
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password;  // empty: the user's PostgreSQL password file, or none
+    QString schema;    // the schema to work in; empty: the server's default for the user
+
+    // "user@host:port/database", for messages.
+    QString describe() const;
+};
+
 // One open connection to the main database. Every statement goes through exec() with its values
 // bound as parameters; a statement the store rejects throws StoreError with the store's message.
 class Database
@@ -21,6 +35,9 @@ public:
     // busyTimeoutMs for another workstation to release the database.
     static std::unique_ptr<Database> openSqlite(const QString &filePath, Access access = Access::ReadWrite,
                                                 bool create = false, int busyTimeoutMs = 10000);
+    // Connects to a database on a PostgreSQL server. Throws StoreError (kind Unreachable when the
+    // server, the database or the user is not there).
+    static std::unique_ptr<Database> openServer(const ServerLocation &location);
     ~Database();
 
     Database(const Database &) = delete;
@@ -38,6 +55,23 @@ public:
     // The first column of the first row, or an invalid value when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
     bool inTransaction() const { return m_transactionDepth > 0; }
+
+    // Runs a command that takes new keys (MaxUn) inside its transaction. When another workstation
+    // took one of those keys at the same moment and the store refused the second row, the whole
+    // command runs again with fresh keys, a few times at most; then the refusal reaches the user.
+    template<typename Command>
+    auto withFreshKeys(Command command)
+    {
+        for (int attempt = 1;; ++attempt) {
+            try {
+                return command();
+            } catch (const StoreError &error) {
+                if (error.kind() != StoreError::Kind::KeyTaken || attempt == MaxKeyAttempts || inTransaction())
+                    throw;
+            }
+        }
+    }
+    static constexpr int MaxKeyAttempts = 5;
 
 private:
     friend class Transaction;

@@ -41,6 +41,31 @@ StoreError sqliteError(int code, const QString &detail)
     }
 }
 
+// PostgreSQL's SQLSTATE codes, by their class where the class says enough.
+StoreError serverError(const QString &state, const QString &detail)
+{
+    using Kind = StoreError::Kind;
+    if (state == u"23505")
+        return StoreError(QStringLiteral("Запись с этим ключом только что добавлена на другом рабочем месте. "
+                                         "Повторите действие."),
+                          detail, Kind::KeyTaken);
+    if (state == u"40001" || state == u"40P01" || state == u"55P03")
+        return StoreError(QStringLiteral("База данных занята другим рабочим местом. Повторите действие."), detail,
+                          Kind::Busy);
+    if (state.startsWith(u"08") || state.startsWith(u"57P") || state.startsWith(u"28") || state == u"3D000")
+        return StoreError(QStringLiteral("Нет связи с сервером базы данных. Проверьте сеть и доступ к серверу и "
+                                         "повторите действие."),
+                          detail, Kind::Unreachable);
+    if (state == u"42501" || state == u"25006")
+        return StoreError(QStringLiteral("Нет прав на запись в базу данных на сервере. Обратитесь к администратору."),
+                          detail, Kind::ReadOnly);
+    if (state == u"53100")
+        return StoreError(QStringLiteral("На сервере базы данных недостаточно места на диске. Обратитесь к "
+                                         "администратору."),
+                          detail);
+    return StoreError(QStringLiteral("Ошибка базы данных: команда не выполнена, изменения отменены."), detail);
+}
+
 } // namespace
 
 const Dialect &Dialect::sqlite()
@@ -63,6 +88,13 @@ QString Dialect::driverName() const
 QString Dialect::beginWrite() const
 {
     return m_kind == Kind::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
+}
+
+QString Dialect::lockForNumbering(const QString &table) const
+{
+    if (m_kind == Kind::SQLite)
+        return QString();
+    return QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(table);
 }
 
 QString Dialect::moneyType() const
@@ -109,5 +141,5 @@ StoreError Dialect::errorOf(const QSqlError &error) const
     const int code = error.nativeErrorCode().toInt(&isNumber) & 0xff;
     if (m_kind == Kind::SQLite)
         return sqliteError(isNumber ? code : 0, detail);
-    return StoreError(QStringLiteral("Ошибка базы данных: команда не выполнена, изменения отменены."), detail);
+    return serverError(error.nativeErrorCode(), detail);
 }

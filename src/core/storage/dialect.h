@@ -24,6 +24,10 @@ public:
     // Starts a writing transaction: on SQLite the write lock is taken at once, so that two
     // workstations never both read the same largest key.
     QString beginWrite() const;
+    // Inside a writing transaction: keeps other workstations from numbering rows of the table
+    // (reading the largest number to take the next) until this one commits. Empty where
+    // beginWrite() does that already. Table names come only from the program's own constants.
+    QString lockForNumbering(const QString &table) const;
     // Amounts are kept exactly: SQLite has no exact decimal type (its NUMERIC keeps binary
     // floating point), so there an amount is an INTEGER count of ten-thousandths.
     QString moneyType() const;
