@@ -415,8 +415,11 @@ int ShowReport(QWidget *owner, AppContext &context, ReportObject &report, int ki
     try {
         LoadReportTemplate(report, kind, context.templatePaths());
     } catch (const ReportError &error) {
+        // Not shown from another template: the host would then write that one over the file the
+        // user chose, which is still there.
         const QPoint centre = owner ? Placement::centreOf(owner) : QPoint(0, 0);
         ShowMess(3, centre.x(), centre.y(), reportErrorText(error), QStringLiteral("Ошибка"));
+        return 2;
     }
     return PreviewReport(owner, context, report, kind);
 }

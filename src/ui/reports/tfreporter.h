@@ -69,6 +69,5 @@ private:
 int PreviewReport(QWidget *owner, AppContext &context, ReportObject &report, int kind);
 
 // What a printout command runs: LoadReportTemplate, then PreviewReport. A template file that is
-// there but cannot be read is said to the user, and the report is shown from the template the
-// object holds.
+// there but cannot be read is said to the user, and the host does not open (2).
 int ShowReport(QWidget *owner, AppContext &context, ReportObject &report, int kind);
