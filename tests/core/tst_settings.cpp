@@ -1,3 +1,5 @@
+#include "reports/reportkind.h"
+#include "reports/templatepaths.h"
 #include "settings/inifile.h"
 #include "settings/programfolders.h"
 #include "settings/runsettings.h"
@@ -42,7 +44,9 @@ private slots:
         QCOMPARE(run.refreshOn, false);
         QCOMPARE(run.periodRefresh, 60);
         QCOMPARE(run.valutaDefault, 1);
-        QCOMPARE(run.forms, QStringList(9, QString()));
+        const TemplatePaths templates = TemplatePaths::read(ini);
+        for (const ReportKind &kind : ReportKind::all())
+            QCOMPARE(templates.path(kind.number), QString());
         QVERIFY(!QFile::exists(folders.iniFileName));  // reading never creates the file
     }
 
@@ -61,7 +65,7 @@ private slots:
         QCOMPARE(run.refreshOn, true);
         QCOMPARE(run.periodRefresh, 30);
         QCOMPARE(run.valutaDefault, 4);
-        QCOMPARE(run.forms.first(), QStringLiteral("/forms/smeta.html"));
+        QCOMPARE(TemplatePaths::read(ini).path(ReportKinds::Smeta), QStringLiteral("/forms/smeta.html"));
     }
 
     void writtenKeyByKeyWithBooleansAsDigits()

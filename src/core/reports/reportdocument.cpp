@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace {
 
 // The band under the text where the footer goes.
@@ -105,8 +107,10 @@ void ReportDocument::paintFooter(QPainter &painter, int page) const
     painter.restore();
 }
 
-void ReportDocument::print(QPagedPaintDevice &device) const
+void ReportDocument::print(QPagedPaintDevice &device, int first, int last) const
 {
+    first = std::max(first, 0);
+    last = std::min(last, pageCount() - 1);
     // Whole sheets: the page's own margins are painted by paintPage. A printer that cannot print
     // to the edge refuses margins below its own; its origin then lies inside the sheet, and the
     // pages are moved back by as much.
@@ -119,8 +123,8 @@ void ReportDocument::print(QPagedPaintDevice &device) const
                                          "или что принтер доступен, и повторите."));
     }
     const QPointF origin = device.pageLayout().paintRect(QPageLayout::Inch).topLeft() * Dpi;
-    for (int page = 0; page < pageCount(); ++page) {
-        if (page > 0 && !device.newPage()) {
+    for (int page = first; page <= last; ++page) {
+        if (page > first && !device.newPage()) {
             throw ReportError(QStringLiteral("Печать отчета прервана на странице %1. Проверьте принтер или место "
                                              "на диске и повторите.")
                                   .arg(page + 1));

@@ -51,7 +51,9 @@ public:
 
     // Every page on a PDF writer or a printer, one sheet each. Throws ReportError when the device
     // cannot be painted on (a file that cannot be created, a printer that refuses).
-    void print(QPagedPaintDevice &device) const;
+    void print(QPagedPaintDevice &device) const { print(device, 0, pageCount() - 1); }
+    // The pages from `first` to `last` (from 0), as above.
+    void print(QPagedPaintDevice &device, int first, int last) const;
 
 private:
     QRectF textRect() const;

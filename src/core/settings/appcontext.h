@@ -2,6 +2,7 @@
 
 #include "inifile.h"
 #include "programfolders.h"
+#include "reports/templatepaths.h"
 #include "runsettings.h"
 
 #include <memory>
@@ -20,6 +21,8 @@ public:
     IniFile &ini() { return m_ini; }
     const RunSettings &run() const { return m_run; }
     Database &db() { return *m_db; }
+    // The report templates of this run, from [Forms] as read at start (see TemplatePaths).
+    TemplatePaths &templatePaths() { return m_templatePaths; }
     // The currency of new estimates, changed by the editor's currency command; written to the
     // settings file at once.
     void setValutaDefault(int valuta);
@@ -28,5 +31,6 @@ private:
     ProgramFolders m_folders;
     IniFile m_ini;
     RunSettings m_run;
+    TemplatePaths m_templatePaths;
     std::unique_ptr<Database> m_db;
 };

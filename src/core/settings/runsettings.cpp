@@ -14,10 +14,6 @@ RunSettings RunSettings::read(const IniFile &ini)
     settings.periodRefresh = std::clamp(ini.read(Settings::PeriodRefresh), 0, MaxPeriodRefresh);
     const int valuta = ini.read(Settings::ValutaDefault);
     settings.valutaDefault = valuta >= 1 && valuta <= 6 ? valuta : Settings::ValutaDefault.defaultValue;
-    for (const Setting<QString> *form : {&Settings::FormSmeta, &Settings::FormRaschet, &Settings::FormCatalog,
-                                         &Settings::FormJournal, &Settings::FormRBrigada, &Settings::FormRCustomer,
-                                         &Settings::FormOplataRashod, &Settings::FormOplata, &Settings::FormRashod})
-        settings.forms.append(ini.read(*form));
     return settings;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 class IniFile;
 
@@ -14,7 +13,6 @@ struct RunSettings
     bool refreshOn = false;
     int periodRefresh = 60;  // seconds, 0 to a day (a stored value beyond is taken to the nearest end)
     int valutaDefault = 1;   // currency of a new estimate, 1 to 6
-    QStringList forms;       // the nine report templates of [Forms], in their fixed order
 
     static RunSettings read(const IniFile &ini);
 };

@@ -1,0 +1,51 @@
+#include "reportobject.h"
+
+#include "reporterror.h"
+#include "reportkind.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+ReportObject::ReportObject(const QString &builtInTemplate) : m_templateText(builtInTemplate)
+{
+}
+
+ReportObject ReportObject::ofKind(int kind)
+{
+    const ReportKind *found = ReportKind::find(kind);
+    return ReportObject(found ? found->builtInTemplate() : QString());
+}
+
+bool ReportObject::load(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw ReportError(QStringLiteral("Не удалось прочитать форму отчета «%1». Проверьте, что файл доступен для "
+                                         "чтения, и повторите.")
+                              .arg(QDir::toNativeSeparators(path)),
+                          file.errorString());
+    }
+    m_templateText = QString::fromUtf8(file.readAll());
+    m_fileName = path;
+    return true;
+}
+
+void ReportObject::save(const QString &path)
+{
+    const auto failed = [&path](const QString &detail) {
+        return ReportError(QStringLiteral("Не удалось сохранить форму отчета в файл «%1». Проверьте, что папка "
+                                          "существует и в нее можно писать, и повторите.")
+                               .arg(QDir::toNativeSeparators(path)),
+                           detail);
+    };
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw failed(file.errorString());
+    if (file.write(m_templateText.toUtf8()) < 0 || !file.commit())
+        throw failed(file.errorString());
+    m_fileName = path;
+}
