@@ -1,12 +1,15 @@
 #include "testsupport.h"
 
 #include "money/money.h"
+#include "reports/reportdocument.h"
+#include "reports/tfreporter.h"
 #include "settings/appcontext.h"
 #include "storage/databasefile.h"
 #include "storage/keys.h"
 #include "storage/values.h"
 
 #include <QDate>
+#include <QTextDocument>
 #include <QDir>
 #include <QApplication>
 #include <QDialog>
@@ -159,4 +162,13 @@ void whenShown(const QString &objectName, std::function<void(QWidget *)> action)
         }
     });
     poll->start(20);
+}
+
+void readReportWhenShown(QString &text)
+{
+    whenShown(QStringLiteral("TfReporter"), [&text](QWidget *host) {
+        const ReportDocument *pages = static_cast<TfReporter *>(host)->document();
+        text = pages ? pages->document().toPlainText() : QString();
+        QTest::keyClick(host, Qt::Key_Escape);
+    });
 }

@@ -78,3 +78,7 @@ public:
 
     QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
 };
+
+// The text of the pages the report host shows when it opens next, then the host is closed: what
+// a print command put on paper.
+void readReportWhenShown(QString &text);

@@ -252,6 +252,64 @@ private slots:
         QCOMPARE(Startup::programDir({QStringLiteral("korvena")}), QDir::currentPath());
     }
 
+    // Printing for scripts: the PDF of a printout, beside a running copy, without a window; what
+    // is wrong said on standard error with a non-zero status.
+    void printoutForScripts_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("estimate") << QStringList{QStringLiteral("--report"), QStringLiteral("1"), QStringLiteral("--estimate"),
+                                                 QStringLiteral("1")} << 0 << QStringLiteral("Иванов");
+        QTest::newRow("journal") << QStringList{QStringLiteral("--report"), QStringLiteral("6")} << 0
+                                 << QStringLiteral("Журнал смет");
+        QTest::newRow("unknown kind") << QStringList{QStringLiteral("--report"), QStringLiteral("5")} << 1
+                                      << QStringLiteral("Неизвестный вид отчета: 5");
+        QTest::newRow("no such estimate") << QStringList{QStringLiteral("--report"), QStringLiteral("2"),
+                                                         QStringLiteral("--estimate"), QStringLiteral("9")}
+                                          << 1 << QStringLiteral("Смета с Id 9 не найдена.");
+        QTest::newRow("estimate not named") << QStringList{QStringLiteral("--report"), QStringLiteral("1")} << 1
+                                            << QStringLiteral("укажите смету");
+    }
+    void printoutForScripts()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, said);
+        const QString program = qEnvironmentVariable("KORVENA_TEST_BINARY_DIR") + QStringLiteral("/src/korvena");
+        if (!QFile::exists(program))
+            QSKIP("the program is not built beside the tests");
+        TestDatabase t;
+        t.addEstimate(QDate(2009, 3, 10), 1, QStringLiteral("Иванов"));
+        t.setRootTotal(1, QStringLiteral("100"));
+        QTemporaryDir runtime;
+        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        SingleInstance running;  // a copy of the program is open
+        QVERIFY(running.acquire());
+        const QString pdf = t.programDir() + QStringLiteral("/out.pdf");
+        QProcess batch;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("DISPLAY"));
+        batch.setProcessEnvironment(env);
+        batch.start(program, QStringList{QStringLiteral("--dir"), t.programDir()} + arguments
+                                 + QStringList{QStringLiteral("--pdf"), pdf});
+        QVERIFY(batch.waitForFinished(60000));
+        QCOMPARE(batch.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(batch.exitCode(), status);
+        if (status != 0) {
+            QVERIFY2(QString::fromUtf8(batch.readAllStandardError()).contains(said), qPrintable(said));
+            QVERIFY(!QFile::exists(pdf));
+            return;
+        }
+        QProcess reader;
+        reader.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(reader.waitForFinished(30000));
+        QVERIFY(QString::fromUtf8(reader.readAllStandardOutput()).contains(said));
+    }
+
     void secondCopyEndsSilently()
     {
         const QString program = qEnvironmentVariable("KORVENA_TEST_BINARY_DIR") + QStringLiteral("/src/korvena");

@@ -423,6 +423,34 @@ private slots:
         QCOMPARE(again.list()->columnWidth(0), 333);
         QVERIFY(!child<QCheckBox>(&again, "chGridLines")->isChecked());
     }
+
+    // "Печать" prints the whole catalog; "Печать текущего раздела" the section of the view that has
+    // the focus, an item's own section, and started in the section tree the focus goes back there.
+    void printouts()
+    {
+        Catalog c;
+        c.show();
+        QString text;
+        readReportWhenShown(text);
+        c.act("btnPrint")->trigger();
+        QVERIFY(text.contains(u"Каталог") && text.contains(u"Смесь штукатурная") && text.contains(u"450.00"));
+
+        c.window->setCurrentListId(c.putty);
+        c.window->list()->setFocus();
+        readReportWhenShown(text);
+        c.act("btnPrintSection")->trigger();
+        QVERIFY(text.contains(u"Стены") && text.contains(u"Штукатурка гипсовая"));
+        QVERIFY(!text.contains(u"Стяжка"));
+
+        press(c.window->list(), Qt::Key_Tab);  // the focus to the section tree
+        QVERIFY(c.window->sectionTree()->hasFocus());
+        c.window->setCurrentSectionId(c.floors);
+        readReportWhenShown(text);
+        c.act("btnPrintSection")->trigger();
+        QVERIFY(text.contains(u"Стяжка") && !text.contains(u"Шпаклевка"));
+        QCOMPARE(c.window->focusWidget(), c.window->sectionTree());
+        QCOMPARE(c.window->currentListId(), c.floors);
+    }
 };
 
 QTEST_MAIN(TestTfCatalog)

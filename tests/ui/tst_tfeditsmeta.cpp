@@ -378,6 +378,46 @@ private slots:
             QCOMPARE(messages.shown.last().caption, QStringLiteral("Коэффициент = 2"));
     }
 
+    // The four printouts: the whole estimate and the current section, from either pane.
+    void printouts()
+    {
+        Editor e;
+        TfEditSmeta &w = *e.window;
+        EstimateCommands &c = w.commands();
+        const int walls = c.addSection(1, QStringLiteral("Стены"), LineKind::Works);
+        const int brick = c.addWork(walls, {QStringLiteral("Кладка"), QStringLiteral("м3"), m("2"), m("150.5")});
+        const int floors = c.addSection(1, QStringLiteral("Полы"), LineKind::Works);
+        c.addWork(floors, {QStringLiteral("Стяжка"), QStringLiteral("м2"), m("10"), m("45")});
+        c.saveCoefficient(KoefRow{0, e.smetaId, brick, QStringLiteral("Зима"), m("1.1")});
+        QString text;
+        readReportWhenShown(text);
+        act(w, "bPrintSmeta")->trigger();
+        QVERIFY(text.contains(u"Смета  # 12 / 05.03.2009") || text.contains(u"Смета  # 12 / 05.03.2009"));
+        QVERIFY(text.contains(u"Кладка") && text.contains(u"Стяжка") && text.contains(u"781.10"));
+
+        readReportWhenShown(text);
+        act(w, "bPrintRaschet")->trigger();
+        QVERIFY(text.startsWith(u"Расчет стоимости") && text.contains(u"× Зима"));
+
+        // From a work line of the content pane: its section.
+        w.setCurrentLineId(brick);
+        w.contentPane()->setFocus();
+        readReportWhenShown(text);
+        act(w, "bSmetaRasdel")->trigger();
+        QVERIFY(text.contains(u"Кладка") && !text.contains(u"Стяжка"));
+
+        // From the section pane: its section, which then is the content pane's current line.
+        w.setSectionPaneOpen(true);
+        press(w.contentPane(), Qt::Key_Tab);
+        QVERIFY(w.sectionPane()->hasFocus());
+        w.sectionPane()->setCurrentIndex(w.sectionPane()->model()->index(1, 0, w.sectionPane()->model()->index(0, 0)));
+        readReportWhenShown(text);
+        act(w, "bRaschetRasdel")->trigger();
+        QVERIFY(text.contains(u"Стяжка") && !text.contains(u"Кладка"));
+        QCOMPARE(w.currentLineId(), floors);
+        QCOMPARE(w.focusWidget(), w.contentPane());
+    }
+
     // A coefficient that fails for another reason than rounding shows that reason alone.
     void failedCoefficientShowsOnlyItsReason()
     {

@@ -266,6 +266,39 @@ private slots:
         QCOMPARE(w.minimumWidth(), 640);
     }
 
+    // The journal's printouts take the estimates the list shows (its filter applied) and leave the
+    // current estimate as it was; "Смета" prints the current estimate without showing the editor.
+    void printouts()
+    {
+        Journal4 j;
+        auto context = j.t.context();
+        TfMain w(*context);
+        w.show();
+        w.setCurrentId(j.c);
+        QString text;
+        readReportWhenShown(text);
+        act(w, "actPrintJournal")->trigger();
+        QVERIFY(text.contains(u"Журнал смет") && text.contains(u"За весь период"));
+        QVERIFY(text.contains(u"Сидоров") && text.contains(u"Петров"));
+        QVERIFY(text.contains(u"900.00"));  // b's 1000 after its 10 % discount, as the list shows it
+        QCOMPARE(w.currentId(), j.c);
+
+        w.setColumnCondition(ColumnCondition{JournalModel::ColCustomer, ColumnCondition::Kind::Equals, QStringLiteral("Иванов")});
+        w.setCurrentId(j.a);
+        readReportWhenShown(text);
+        act(w, "actPrintRCustomer")->trigger();
+        QVERIFY(text.contains(u"Критерии отбора: "));
+        QVERIFY(text.contains(u"Иванов") && !text.contains(u"Сидоров") && !text.contains(u"Петров"));
+        QCOMPARE(w.currentId(), j.a);
+
+        readReportWhenShown(text);
+        act(w, "actPrintSmeta")->trigger();
+        QVERIFY(text.contains(u"Заказчик: Иванов"));
+        QVERIFY(!QApplication::topLevelWidgets().contains(nullptr));
+        for (QWidget *window : QApplication::topLevelWidgets())
+            QVERIFY2(!(window->objectName() == u"TfEditSmeta" && window->isVisible()), "the editor was shown");
+    }
+
     // A help window belongs to the journal and closes with it: nothing keeps the program running.
     void helpWindowEndsWithTheJournal()
     {
@@ -471,7 +504,7 @@ private slots:
         auto context = j.t.context();
         TfMain w(*context);
         w.show();
-        for (const char *name : {"actSearch", "actBackup", "actPrint"})
+        for (const char *name : {"actSearch", "actBackup"})
             QVERIFY2(!act(w, name)->isEnabled(), name);
         QCOMPARE(act(w, "actCreate")->shortcut(), QKeySequence(Qt::Key_Insert));
         QCOMPARE(act(w, "actDelete")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));

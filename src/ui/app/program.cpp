@@ -1,5 +1,6 @@
 #include "program.h"
 
+#include "batchreport.h"
 #include "catalog/tfcatalog.h"
 #include "common/placement.h"
 #include "journal/tfmain.h"
@@ -31,6 +32,17 @@ void loadRussianTranslations(QApplication &app)
 
 int runProgram(int argc, char *argv[])
 {
+    // A printout for a script needs no screen and no single-instance lock.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (BatchReport::isRequested(arguments)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        return BatchReport::run(arguments);
+    }
     QApplication app(argc, argv);
     SingleInstance instance;
     if (!instance.acquire())

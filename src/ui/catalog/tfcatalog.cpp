@@ -7,6 +7,9 @@
 #include "common/fonts.h"
 #include "common/help.h"
 #include "common/icons.h"
+#include "reports/catalogprintout.h"
+#include "reports/reportkind.h"
+#include "reports/tfreporter.h"
 #include "common/messages.h"
 #include "common/placement.h"
 #include "common/rowdelegate.h"
@@ -162,9 +165,11 @@ void TfCatalog::buildCommands()
     on("bCollapseNode", &TfCatalog::collapseBranch);
     m_actions.add("bExpandNode", QStringLiteral("Раскрыть ветвь"), QKeySequence(Qt::SHIFT | Qt::Key_Right));
     on("bExpandNode", &TfCatalog::expandBranch);
-    m_actions.add("btnPrint", QStringLiteral("Печать"), QKeySequence(Qt::CTRL | Qt::Key_P), false)
+    m_actions.add("btnPrint", QStringLiteral("Печать"), QKeySequence(Qt::CTRL | Qt::Key_P))
         ->setIcon(Icons::get(QStringLiteral("document-print"), QStyle::SP_FileIcon));
-    m_actions.add("btnPrintSection", QStringLiteral("Печать текущего раздела"), QKeySequence(Qt::SHIFT | Qt::Key_P), false);
+    connect(m_actions["btnPrint"], &QAction::triggered, this, [this] { print(false); });
+    m_actions.add("btnPrintSection", QStringLiteral("Печать текущего раздела"), QKeySequence(Qt::SHIFT | Qt::Key_P));
+    connect(m_actions["btnPrintSection"], &QAction::triggered, this, [this] { print(true); });
     QAction *cancel = m_actions.add("btnCancel", QStringLiteral("Закрыть"), Qt::Key_Escape);
     cancel->setToolTip(QStringLiteral("Закрыть каталог"));
     connect(cancel, &QAction::triggered, this, [this] {
@@ -961,6 +966,31 @@ bool TfCatalog::eventFilter(QObject *watched, QEvent *event)
         && (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop))
         return handleDrop(watched, event);
     return QDialog::eventFilter(watched, event);
+}
+
+void TfCatalog::print(bool currentSection)
+{
+    std::optional<int> section;
+    const bool fromTree = m_treeActive;
+    if (currentSection) {
+        // From the section tree its section, shown in the list meanwhile; from the list the
+        // current row's own section.
+        section = fromTree ? currentSectionId() : currentListId();
+        takeSectionFromTree();
+    }
+    bool prepared = false;
+    runReporting([&] {
+        BusyCursor busy;
+        m_printout.data() = CatalogPrintout::build(*m_model, section, m_chPrintTree->isChecked());
+        prepared = true;
+    });
+    if (prepared)
+        ShowReport(this, m_context, m_printout, ReportKinds::Catalog);
+    if (currentSection && fromTree) {
+        m_treeActive = true;
+        m_tree->setFocus();
+    }
+    updateCommands();
 }
 
 void TfCatalog::showSettings()

@@ -2,6 +2,8 @@
 
 #include "catalog/catalogrow.h"
 #include "common/commandset.h"
+#include "reports/reportkind.h"
+#include "reports/reportobject.h"
 
 #include <QDialog>
 
@@ -64,6 +66,9 @@ public:
     void collapseBranch();
     void expandBranch();
     void showSettings();
+    // "Печать" (the whole catalog) and "Печать текущего раздела" (the section of the view that has
+    // the focus; started in the section tree, the focus goes back there).
+    void print(bool currentSection);
 
     int currentListId() const;
     void setCurrentListId(int id);
@@ -136,4 +141,5 @@ private:
     int m_searchSection = 0;
     QPoint m_dragStart;
     int m_dragId = 0;
+    ReportObject m_printout = ReportObject::ofKind(ReportKinds::Catalog);  // kept for the whole run
 };

@@ -21,6 +21,8 @@
 #include "estimate/estimatecommands.h"
 #include "estimate/estimatemodel.h"
 #include "estimate/presets.h"
+#include "reports/printorder.h"
+#include "reports/tfreporter.h"
 #include "journal/estimateheader.h"
 #include "format/formats.h"
 #include "journal/tfedittitle.h"
@@ -168,12 +170,17 @@ void TfEditSmeta::buildCommands()
     connectTo(m_actions.add("bRefresh", QStringLiteral("Обновить"), Qt::Key_F5), &TfEditSmeta::refresh);
     connect(m_actions.add("btnCancel", QStringLiteral("Закрыть"), Qt::Key_Escape), &QAction::triggered, this,
             &QDialog::accept);
-    m_actions.add("btnPrint", QStringLiteral("Печать"), QKeySequence(Qt::CTRL | Qt::Key_P), false)
-        ->setIcon(Icons::get(QStringLiteral("document-print"), QStyle::SP_FileIcon));
-    m_actions.add("bPrintSmeta", QStringLiteral("Смета"), QKeySequence(Qt::CTRL | Qt::Key_1), false);
-    m_actions.add("bPrintRaschet", QStringLiteral("Расчет стоимости"), QKeySequence(Qt::CTRL | Qt::Key_2), false);
-    m_actions.add("bSmetaRasdel", QStringLiteral("Смета по текущему разделу"), {}, false);
-    m_actions.add("bRaschetRasdel", QStringLiteral("Расчет по текущему разделу"), {}, false);
+    QAction *printMenu = m_actions.add("btnPrint", QStringLiteral("Печать"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    printMenu->setIcon(Icons::get(QStringLiteral("document-print"), QStyle::SP_FileIcon));
+    connect(printMenu, &QAction::triggered, this, [this] { showPrintMenu(); });
+    connect(m_actions.add("bPrintSmeta", QStringLiteral("Смета"), QKeySequence(Qt::CTRL | Qt::Key_1)),
+            &QAction::triggered, this, [this] { print(this, EstimatePrintout::Smeta, false); });
+    connect(m_actions.add("bPrintRaschet", QStringLiteral("Расчет стоимости"), QKeySequence(Qt::CTRL | Qt::Key_2)),
+            &QAction::triggered, this, [this] { print(this, EstimatePrintout::Raschet, false); });
+    connect(m_actions.add("bSmetaRasdel", QStringLiteral("Смета по текущему разделу")), &QAction::triggered, this,
+            [this] { print(this, EstimatePrintout::Smeta, true); });
+    connect(m_actions.add("bRaschetRasdel", QStringLiteral("Расчет по текущему разделу")), &QAction::triggered, this,
+            [this] { print(this, EstimatePrintout::Raschet, true); });
     connect(m_actions.add("bCatalog", QStringLiteral("Каталог"), QKeySequence(Qt::CTRL | Qt::Key_L)), &QAction::triggered,
             this, [] {
                 if (TfCatalog *window = TfCatalog::current())
@@ -756,6 +763,44 @@ void TfEditSmeta::coefficients(int mode)
     });
 }
 
+// ---- printing -------------------------------------------------------------------------------
+
+void TfEditSmeta::showPrintMenu()
+{
+    auto *button = findChild<QToolButton *>(QStringLiteral("btnPrintButton"));
+    if (button && button->isVisible())
+        button->showMenu();
+}
+
+int TfEditSmeta::sectionToPrint()
+{
+    // From the section pane: its section, which becomes the content pane's current line.
+    if (m_sectionPaneActive) {
+        goToSection();
+        return currentLineId();
+    }
+    return PrintOrder::sectionOf(*m_model, currentLineId(), LineKind::Work);
+}
+
+void TfEditSmeta::print(QWidget *owner, EstimatePrintout::Kind kind, bool currentSection)
+{
+    EstimatePrintout::Options options;
+    options.kind = kind;
+    if (currentSection)
+        options.sectionId = sectionToPrint();
+    options.isTree = m_chPrintTree->isChecked();
+    options.sumInWords = m_chSumPropis->isChecked();
+    ReportObject &report = kind == EstimatePrintout::Smeta ? m_smetaReport : m_raschetReport;
+    bool prepared = false;
+    runReporting([&] {
+        BusyCursor busy;
+        report.data() = EstimatePrintout::build(m_context.db(), m_options.smetaId, options);
+        prepared = true;
+    });
+    if (prepared)
+        ShowReport(owner, m_context, report, kind);
+}
+
 void TfEditSmeta::searchInEstimate()
 {
     const QPoint at = centre();
@@ -874,5 +919,10 @@ int ShowEditSmeta(QWidget *owner, AppContext &context, const TfEditSmeta::Option
         return 2;
     }
     TfEditSmeta editor(context, options, owner);
+    // Modes 2 and 3: the printout alone, over the window that asked for it; the editor stays unseen.
+    if (options.mode == 2 || options.mode == 3) {
+        editor.print(owner, options.mode == 2 ? EstimatePrintout::Smeta : EstimatePrintout::Raschet, false);
+        return 0;
+    }
     return editor.exec();
 }

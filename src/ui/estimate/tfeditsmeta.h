@@ -2,6 +2,8 @@
 
 #include "common/commandset.h"
 #include "estimate/contentline.h"
+#include "reports/estimateprintout.h"
+#include "reports/reportobject.h"
 
 #include <QDialog>
 
@@ -31,7 +33,9 @@ class TfEditSmeta : public QDialog
 public:
     struct Options
     {
-        int mode = 1;            // 0 a new estimate (saved with its content by the header dialog), 1 an existing one
+        // 0 a new estimate (saved with its content by the header dialog), 1 an existing one, 2 and 3
+        // its estimate or cost calculation printout without showing the editor.
+        int mode = 1;
         int smetaId = 0;
         int locateLineId = 0;    // the line to put the cursor on when the window opens
         bool paymentsVisible = true;   // as the journal shows its payment and expense commands
@@ -66,6 +70,9 @@ public:
     void editVat();
     void editCurrency();
     void showSettings();
+    // A printout of the estimate, or of the current section (of the pane that last had the
+    // focus), shown over owner.
+    void print(QWidget *owner, EstimatePrintout::Kind kind, bool currentSection);
 
     int currentLineId() const;
     void setCurrentLineId(int id);
@@ -103,6 +110,9 @@ private:
     void run(Command &&command);
     // The discount or VAT dialog; true, with the new rate in value, when the user changed it.
     bool askPercent(const QString &title, const QString &label, std::optional<Money> &value);
+    void showPrintMenu();
+    // The section a section printout takes: the section pane's, or the current line's own.
+    int sectionToPrint();
 
     AppContext &m_context;
     Options m_options;
@@ -126,6 +136,8 @@ private:
     bool m_sectionPaneActive = false;
     bool m_shown = false;
     bool m_openSectionPaneAtShow = false;
+    ReportObject m_smetaReport = ReportObject::ofKind(EstimatePrintout::Smeta);
+    ReportObject m_raschetReport = ReportObject::ofKind(EstimatePrintout::Raschet);
 };
 
 // Opens the editor on an estimate. An estimate that another workstation has deleted is not opened:

@@ -8,6 +8,7 @@
 #include "common/settingspanel.h"
 #include "common/sparewidth.h"
 #include "common/tfabout.h"
+#include "common/tfsplash.h"
 #include "common/tftempdialog.h"
 #include "app/tfnet.h"
 #include "catalog/tfcatalog.h"
@@ -17,6 +18,8 @@
 #include "footerbar.h"
 #include "format/formats.h"
 #include "journal/journal.h"
+#include "reports/journalprintout.h"
+#include "reports/tfreporter.h"
 #include "journal/journalfilter.h"
 #include "journal/journalmodel.h"
 #include "settings/appcontext.h"
@@ -106,16 +109,30 @@ void TfMain::buildCommands()
     close->setIcon(Icons::get(QStringLiteral("application-exit"), QStyle::SP_DialogCloseButton));
     connect(close, &QAction::triggered, this, &QWidget::close);
 
-    m_actions.add("actPrint", QStringLiteral("Печать"), {}, false)
-        ->setIcon(Icons::get(QStringLiteral("document-print"), QStyle::SP_FileIcon));
-    m_actions.add("actPrintSmeta", QStringLiteral("Смета"), QKeySequence(Qt::CTRL | Qt::Key_1), false);
-    m_actions.add("actPrintRaschet", QStringLiteral("Расчет стоимости"), QKeySequence(Qt::CTRL | Qt::Key_2), false);
+    QAction *print = m_actions.add("actPrint", QStringLiteral("Печать"));
+    print->setIcon(Icons::get(QStringLiteral("document-print"), QStyle::SP_FileIcon));
+    // The toolbar's "Печать" drops down the journal's printouts.
+    connect(print, &QAction::triggered, this, [this] {
+        if (auto *button = findChild<QToolButton *>(QStringLiteral("btnPrint")))
+            button->showMenu();
+    });
+    connect(m_actions.add("actPrintSmeta", QStringLiteral("Смета"), QKeySequence(Qt::CTRL | Qt::Key_1)),
+            &QAction::triggered, this, [this] { printEstimate(2); });
+    connect(m_actions.add("actPrintRaschet", QStringLiteral("Расчет стоимости"), QKeySequence(Qt::CTRL | Qt::Key_2)),
+            &QAction::triggered, this, [this] { printEstimate(3); });
     m_actions.add("actPrintOplata", QStringLiteral("Оплата"), QKeySequence(Qt::CTRL | Qt::Key_3), false);
     m_actions.add("actPrintRashod", QStringLiteral("Расходы"), QKeySequence(Qt::CTRL | Qt::Key_4), false);
-    m_actions.add("actPrintJournal", QStringLiteral("Журнал смет"), {}, false);
-    m_actions.add("actPrintRBrigada", QStringLiteral("Реестр по бригадам"), {}, false);
-    m_actions.add("actPrintRCustomer", QStringLiteral("Реестр по заказчикам"), {}, false);
-    m_actions.add("actPrintOplataRashod", QStringLiteral("Оплата и расходы"), {}, false);
+    const std::pair<const char *, int> printouts[] = {{"actPrintJournal", JournalPrintout::Journal},
+                                                      {"actPrintRBrigada", JournalPrintout::ByBrigade},
+                                                      {"actPrintRCustomer", JournalPrintout::ByCustomer},
+                                                      {"actPrintOplataRashod", JournalPrintout::PaymentsAndExpenses}};
+    const QString printoutCaptions[] = {QStringLiteral("Журнал смет"), QStringLiteral("Реестр по бригадам"),
+                                        QStringLiteral("Реестр по заказчикам"), QStringLiteral("Оплата и расходы")};
+    for (int i = 0; i < 4; ++i) {
+        const int kind = printouts[i].second;
+        connect(m_actions.add(printouts[i].first, printoutCaptions[i]), &QAction::triggered, this,
+                [this, kind] { printJournal(kind); });
+    }
 
     QAction *catalog = m_actions.add("actCatalog", QStringLiteral("Каталог"), QKeySequence(Qt::CTRL | Qt::Key_L));
     catalog->setIcon(Icons::get(QStringLiteral("view-list-tree"), QStyle::SP_DirIcon));
@@ -579,6 +596,37 @@ void TfMain::openEditor(int mode, int smetaId)
     options.paymentsVisible = paymentTask();
     options.expensesVisible = expenseTask();
     ShowEditSmeta(this, m_context, options);
+}
+
+// ---- printing -------------------------------------------------------------------------------
+
+void TfMain::printEstimate(int mode)
+{
+    const int id = currentId();
+    if (id != 0)
+        openEditor(mode, id);
+}
+
+void TfMain::printJournal(int kind)
+{
+    // The estimates the list shows, its filter applied; the paper orders them itself.
+    QList<int> shown;
+    shown.reserve(m_proxy->rowCount());
+    for (int row = 0; row < m_proxy->rowCount(); ++row)
+        shown.append(m_proxy->idAt(row));
+    const int current = currentId();
+    auto report = m_printouts.find(kind);
+    if (report == m_printouts.end())
+        report = m_printouts.emplace(kind, ReportObject::ofKind(kind)).first;
+    bool prepared = false;
+    runReporting([&] {
+        BusyCursor busy;
+        report->second.data() = JournalPrintout::build(m_context.db(), kind, shown, filterText());
+        prepared = true;
+    });
+    if (prepared)
+        ShowReport(this, m_context, report->second, kind);
+    setCurrentId(current);
 }
 
 void TfMain::editProperties()

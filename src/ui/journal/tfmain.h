@@ -1,8 +1,11 @@
 #pragma once
 
 #include "common/commandset.h"
+#include "reports/reportobject.h"
 
 #include <QMainWindow>
+
+#include <map>
 
 class AppContext;
 class FilterHeader;
@@ -88,6 +91,10 @@ private:
     void chooseFont();
     void fitRowsToFont();
     void openEditor(int mode, int smetaId);
+    // "Смета" and "Расчет стоимости" of the current estimate (the editor's modes 2 and 3).
+    void printEstimate(int mode);
+    // One of the journal's own printouts (report kinds 6 to 9) of the estimates the list shows.
+    void printJournal(int kind);
     void onRefreshTimer();
     QPoint centre() const;
     bool paymentTask() const;
@@ -100,6 +107,7 @@ private:
     FilterHeader *m_header = nullptr;
     FooterBar *m_footer = nullptr;
     SpareWidth *m_spareWidth = nullptr;
+    std::map<int, ReportObject> m_printouts;  // by report kind, kept for the whole run
     QWidget *m_filterBar = nullptr;
     QLabel *m_filterLabel = nullptr;
     QToolBar *m_toolBar = nullptr;
