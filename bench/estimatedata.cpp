@@ -29,7 +29,7 @@ namespace {
 using DataGenerator::Rng;
 
 // Changes whenever the generated data changes, so an old cached database is rebuilt.
-const auto GeneratorVersion = u"editor-3";
+const auto GeneratorVersion = u"editor-4";
 
 constexpr std::uint64_t Seed = 20090310;
 

@@ -9,7 +9,7 @@
 // deepest lines sit five levels down. The same seed always gives the same database.
 namespace EstimateData {
 
-inline constexpr int Sizes[] = {100, 1000, 10000};
+inline constexpr int Sizes[] = {100, 1000, 2000, 10000};
 
 // The key of the estimate with that many lines (one of Sizes); 0 for any other count.
 int estimateId(int lines);

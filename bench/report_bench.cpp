@@ -1,12 +1,25 @@
-// How long an estimate of 2,000 lines takes to become a written PDF, beside what Qt itself needs
-// for the same HTML: the bare QTextDocument (HTML read, laid out on the same sheets, printed by
-// QTextDocument::print to a QPdfWriter) against the report's own path (ReportDocument laid out at
-// its fixed resolution, each page painted with its clip and footer, written through QSaveFile),
-// and the whole printout from template and data (Mustache with the tag check, then the same).
+// How long the "Смета" of an estimate of 2,000 lines (the editor benchmarks' estimate: five levels,
+// coefficients) takes to become a written PDF, beside what Qt itself needs for the same HTML: the
+// bare QTextDocument (HTML read, laid out on the same sheets, printed by QTextDocument::print to a
+// QPdfWriter) against the report's own path (ReportDocument laid out at its fixed resolution, each
+// page painted with its clip and footer, written through QSaveFile), and the whole printout as the
+// editor makes it (the estimate read, the template filled, then the same). Also the preview of it
+// shown, and the journal printout of 10,000 estimates.
 
 #include "benchsupport.h"
 
+#include "benchdata.h"
+#include "datagenerator.h"
+#include "estimatedata.h"
+#include "app/startup.h"
+#include "journal/journal.h"
+#include "reports/estimateprintout.h"
+#include "reports/journalprintout.h"
 #include "reports/reportdata.h"
+#include "reports/reportobject.h"
+#include "reports/reportpreview.h"
+#include "reports/tfreporter.h"
+#include "settings/appcontext.h"
 #include "reports/reportdocument.h"
 #include "reports/reportexport.h"
 #include "reports/reportrender.h"
@@ -26,68 +39,29 @@ using namespace BenchSupport;
 
 constexpr int Lines = 2000;
 
-const QString EstimateTemplate = QStringLiteral(R"(<html><body style="font-family: Arial; font-size: 10pt">
-<p align="center"><b>Смета # {{Номер}} / {{Дата}}</b></p>
-<p>Объект: {{Объект}}<br>Заказчик: {{Заказчик}}</p>
-<table border="1" cellspacing="0" cellpadding="2" width="100%">
-<thead><tr><th>N/n</th><th>Наименование</th><th>Ед.изм.</th><th>Кол-во</th><th>Стоимость</th><th>Сумма</th></tr></thead>
-{{#Список}}
-{{#Раздел}}<tr bgcolor="#D7D7FF"><td colspan="5" style="padding-left: {{Отступ}}px"><b>{{Название}}</b></td><td>{{Стоимость}}</td></tr>{{/Раздел}}
-{{^Раздел}}<tr><td>{{N}}</td><td style="padding-left: {{Отступ}}px">{{Название}}</td><td>{{ЕдИзм}}</td><td>{{Количество}}</td><td>{{Стоимость}}</td><td>{{Сумма}}</td></tr>{{/Раздел}}
-{{/Список}}
-</table>
-<p>Итого по смете {{Итого}} РУБ</p>
-<p>Сумма прописью: {{СуммаПрописью}}</p>
-<p>Составил ______________________ &nbsp; Проверил ______________________</p>
-</body></html>)");
+QString g_editorDir;   // the estimates of the editor benchmarks, one of 2,000 lines among them
+QString g_journalDir;  // the journal of 10,000 estimates
 
-// An estimate of 2,000 lines: a section heading every 25 lines, the works and materials under it.
-ReportData estimateData()
+QString builtInTemplate(int kind)
 {
-    ReportData data;
-    data.setText(QStringLiteral("Номер"), QStringLiteral("2000"));
-    data.setText(QStringLiteral("Дата"), QStringLiteral("12.03.2009"));
-    data.setText(QStringLiteral("Объект"), QStringLiteral("Жилой дом, ул. Садовая, 5"));
-    data.setText(QStringLiteral("Заказчик"), QStringLiteral("ООО «Стройинвест»"));
-    data.setText(QStringLiteral("Итого"), QStringLiteral("2468013.50"));
-    data.setText(QStringLiteral("СуммаПрописью"),
-                 QStringLiteral("Два миллиона четыреста шестьдесят восемь тысяч тринадцать рублей 50 копеек"));
-    ReportDataset list({QStringLiteral("N"), QStringLiteral("Название"), QStringLiteral("ЕдИзм"),
-                        QStringLiteral("Количество"), QStringLiteral("Стоимость"), QStringLiteral("Сумма")});
-    int number = 0;
-    for (int line = 0; line < Lines; ++line) {
-        ReportRow row;
-        const bool section = line % 25 == 0;
-        row.setFlag(QStringLiteral("Раздел"), section);
-        if (section) {
-            number = 0;
-            row.setText(QStringLiteral("Название"), QStringLiteral("Раздел %1. Отделочные работы").arg(line / 25 + 1));
-            row.setText(QStringLiteral("Стоимость"), QStringLiteral("30850.17"));
-            row.setIndent(2, true);
-        } else {
-            row.setText(QStringLiteral("N"), QString::number(++number));
-            row.setText(QStringLiteral("Название"), QStringLiteral("Штукатурка стен цементным раствором, слой %1 мм").arg(line % 30 + 5));
-            row.setText(QStringLiteral("ЕдИзм"), QStringLiteral("м2"));
-            row.setText(QStringLiteral("Количество"), QStringLiteral("12.5"));
-            row.setText(QStringLiteral("Стоимость"), QStringLiteral("98.70"));
-            row.setText(QStringLiteral("Сумма"), QStringLiteral("1233.75"));
-            row.setIndent(3, true);
-        }
-        list.append(row);
-    }
-    data.setDataset(QStringLiteral("Список"), list);
-    return data;
+    return ReportObject::ofKind(kind).templateText();
 }
 
-const ReportData &data()
+// The estimate of 2,000 lines as its printout reads it (the editor's own options).
+ReportData estimateData(Database &db)
 {
-    static const ReportData built = estimateData();
-    return built;
+    return EstimatePrintout::build(db, EstimateData::estimateId(Lines), {EstimatePrintout::Smeta, {}, true, true});
+}
+
+Database &editorDatabase()
+{
+    static const std::unique_ptr<Database> db = Database::openSqlite(DataGenerator::databasePath(g_editorDir));
+    return *db;
 }
 
 const QString &html()
 {
-    static const QString rendered = renderReport(EstimateTemplate, data());
+    static const QString rendered = renderReport(builtInTemplate(1), estimateData(editorDatabase()));
     return rendered;
 }
 
@@ -126,26 +100,78 @@ void BM_ReportPdf(benchmark::State &state)
     state.counters["pages"] = pages;
 }
 
-// The whole printout: template and data to a written PDF.
+// The whole printout as the editor's "Смета" makes it: the estimate read, the template filled,
+// the pages laid out and written.
 void BM_PrintoutPdf(benchmark::State &state)
 {
     QTemporaryDir dir;
+    Database &db = editorDatabase();
+    const QString form = builtInTemplate(1);
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        const ReportDocument document(renderReport(EstimateTemplate, data()));
+        const ReportDocument document(renderReport(form, estimateData(db)));
         ReportExport::writePdf(document, dir.filePath(QStringLiteral("printout.pdf")));
         state.SetIterationTime(seconds(Clock::now() - start));
     }
 }
 
-// The template alone: the tag check and the filling.
+// The data and the template alone: the estimate read and the template filled.
 void BM_RenderTemplate(benchmark::State &state)
 {
+    Database &db = editorDatabase();
+    const QString form = builtInTemplate(1);
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        benchmark::DoNotOptimize(renderReport(EstimateTemplate, data()));
+        benchmark::DoNotOptimize(renderReport(form, estimateData(db)));
         state.SetIterationTime(seconds(Clock::now() - start));
     }
+}
+
+// From the command to the preview's first page on the screen: data, template, pages, the host
+// window shown and painted.
+void BM_Preview(benchmark::State &state)
+{
+    std::unique_ptr<AppContext> context = Startup::openWorkplace(g_editorDir);
+    if (!context) {
+        state.SkipWithError("the editor's data cannot be opened");
+        return;
+    }
+    ReportObject report = ReportObject::ofKind(1);
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        report.data() = estimateData(context->db());
+        auto host = std::make_unique<TfReporter>(*context, report, 1);
+        PaintWatch painted(host->preview()->viewport());
+        host->show();
+        if (!settle(painted)) {
+            state.SkipWithError("the preview was not painted");
+            return;
+        }
+        state.SetIterationTime(seconds(Clock::now() - start));
+        state.counters["pages"] = host->document() ? host->document()->pageCount() : 0;
+        closeNow(host);
+    }
+}
+
+// The journal printout of 10,000 estimates, from the rows to a written PDF.
+void BM_JournalPdf(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const std::unique_ptr<Database> db = openDatabase(state, DataGenerator::databasePath(g_journalDir));
+    if (!db)
+        return;
+    QList<int> all;
+    for (const JournalRow &row : Journal::load(*db))
+        all.append(row.header.id);
+    const QString form = builtInTemplate(6);
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        const ReportDocument document(renderReport(form, JournalPrintout::build(*db, 6, all, QString())));
+        ReportExport::writePdf(document, dir.filePath(QStringLiteral("journal.pdf")));
+        state.SetIterationTime(seconds(Clock::now() - start));
+        state.counters["pages"] = document.pageCount();
+    }
+    state.counters["estimates"] = all.size();
 }
 
 class ReportSummary : public SummaryReporter
@@ -168,9 +194,12 @@ protected:
         line("report: HTML to written PDF", ms("BM_ReportPdf"), "ms");
         line("  processor time", ms("BM_ReportPdf", std::nullopt, true), "ms");
         line("  pages", counter("BM_ReportPdf", std::nullopt, "pages"), "");
-        line("report: template + data to written PDF", ms("BM_PrintoutPdf"), "ms");
+        line("the editor's Смета to a written PDF", ms("BM_PrintoutPdf"), "ms");
         line("  processor time", ms("BM_PrintoutPdf", std::nullopt, true), "ms");
-        line("  of which the template", ms("BM_RenderTemplate"), "ms");
+        line("  of which the data and the template", ms("BM_RenderTemplate"), "ms");
+        line("the editor's Смета to the preview shown", ms("BM_Preview"), "ms");
+        line("journal of 10,000 estimates to a written PDF", ms("BM_JournalPdf"), "ms");
+        line("  pages", counter("BM_JournalPdf", std::nullopt, "pages"), "");
 
         const std::optional<double> bare = ms("BM_BarePdf");
         const std::optional<double> printout = ms("BM_PrintoutPdf");
@@ -184,6 +213,8 @@ protected:
         const std::optional<double> printoutCpu = ms("BM_PrintoutPdf", std::nullopt, true);
         if (bareCpu && printoutCpu)
             goal("  the same in processor time", Width, *printoutCpu / *bareCpu, 1.5, "x");
+        if (const std::optional<double> preview = ms("BM_Preview"))
+            goal("preview shown", Width, *preview / 1000, 2, "s");
     }
 };
 
@@ -204,12 +235,19 @@ int main(int argc, char *argv[])
     if (!takeBenchmarkArguments(argc, argv))
         return 1;
     Application app(argc, argv);
+    if (!app.prepareData([](const QString &dataDir) {
+            g_editorDir = EstimateData::ensureEstimates(dataDir);
+            g_journalDir = BenchData::ensureJournal(dataDir);
+        }))
+        return 1;
     html();   // data and HTML made before the first measurement
 
     registerTimed("BM_BarePdf", BM_BarePdf);
     registerTimed("BM_ReportPdf", BM_ReportPdf);
     registerTimed("BM_PrintoutPdf", BM_PrintoutPdf);
     registerTimed("BM_RenderTemplate", BM_RenderTemplate);
+    registerTimed("BM_Preview", BM_Preview);
+    registerTimed("BM_JournalPdf", BM_JournalPdf);
     ReportSummary reporter;
     reporter.runAndSummarize();
     benchmark::Shutdown();
