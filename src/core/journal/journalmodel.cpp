@@ -53,6 +53,20 @@ bool JournalModel::isNumber(int column)
     return column == ColNn || column == ColSumSmeta || column == ColRashod || column == ColOplata || column == ColSkidka;
 }
 
+CellKind JournalModel::cellKind(int column)
+{
+    switch (column) {
+    case ColId:
+    case ColNn: return CellKind::Integer;
+    case ColDate: return CellKind::Date;
+    case ColSumSmeta:
+    case ColRashod:
+    case ColOplata: return CellKind::Amount;
+    case ColSkidka: return CellKind::Percent;
+    default: return CellKind::Text;
+    }
+}
+
 QString JournalModel::caption(int column)
 {
     switch (column) {
@@ -125,6 +139,8 @@ QVariant JournalModel::data(const QModelIndex &index, int role) const
         case ColDate: return h.dateD;
         case ColNn: return h.nn ? QVariant(*h.nn) : QVariant();
         case ColSumSmeta:
+            // A total that cannot be read has no value to order by or to export.
+            return m_rows.at(index.row()).problem.isEmpty() ? amountValue(amount(index.row(), column)) : QVariant();
         case ColRashod:
         case ColOplata: return amountValue(amount(index.row(), column));
         case ColSkidka: return amountValue(h.skidka);
@@ -142,6 +158,8 @@ QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int 
         return caption(section);
     if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole)
         return captionAlignment(isNumber(section));
+    if (orientation == Qt::Horizontal && role == ExportRoles::Kind)
+        return static_cast<int>(cellKind(section));
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

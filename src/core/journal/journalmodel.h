@@ -1,6 +1,7 @@
 #pragma once
 
 #include "journal.h"
+#include "model/cellkind.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -27,8 +28,9 @@ public:
         ColSkidka,
         ColumnCount
     };
-    // The raw value of a cell (date, number, amount as double, text), for ordering values.
-    static constexpr int SortRole = Qt::UserRole;
+    // The raw value of a cell (date, number, amount as double, text), for ordering values and
+    // for exports, which also read each column's CellKind from the header (ExportRoles).
+    static constexpr int SortRole = ExportRoles::Value;
 
     explicit JournalModel(QObject *parent = nullptr);
 
@@ -47,6 +49,7 @@ public:
     // The amount of an amount column (По смете, Расходы, Оплата), nothing when the cell is empty.
     std::optional<Money> amount(int row, int column) const;
     static QString caption(int column);
+    static CellKind cellKind(int column);
     // Numbers stand at the right of their cells and under captions at the right.
     static bool isNumber(int column);
 
