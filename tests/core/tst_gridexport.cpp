@@ -137,6 +137,23 @@ private slots:
         QVERIFY(page.contains("&lt;и сыновья&gt; &amp; Ко"));
     }
 
+    void totalThatCannotBeReadIsWrittenAsItsText()
+    {
+        TestDatabase t;
+        const int bad = t.addEstimate(QDate(2009, 3, 10), 1, QStringLiteral("Петров"));
+        t.db().exec(QStringLiteral("insert into BContent (IdSmeta, Id, ParentD, Name, Price, Tip, Koef, KoefOut, IdOrder) "
+                                   "values (?, 1, 0, ?, ?, 1, 10000, 10000, 1)"),
+                    {bad, QStringLiteral("Смета"), QStringLiteral("сто")});
+        JournalModel model;
+        model.setRows(Journal::load(t.db()));
+        const QString path = t.programDir() + QStringLiteral("/журнал.xlsx");
+        GridExport::writeXlsx(GridTable::fromModel(model, {JournalModel::ColCustomer, JournalModel::ColSumSmeta},
+                                                   QStringLiteral("Список смет")),
+                              path);
+        QCOMPARE(lines(output(QStringLiteral("xlsx2csv"), {QStringLiteral("-d"), QStringLiteral("tab"), path})).last(),
+                 QStringLiteral("Петров\tне читается"));
+    }
+
     void unwritableFileIsReportedAndNothingIsLeft()
     {
         ShownJournal journal;

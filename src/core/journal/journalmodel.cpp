@@ -132,6 +132,11 @@ QVariant JournalModel::data(const QModelIndex &index, int role) const
         return column == ColSumSmeta ? m_rows.at(index.row()).problem : QString();
     case Qt::TextAlignmentRole:
         return captionAlignment(isNumber(column));
+    case ExportRoles::Value:
+        // A total that cannot be read is exported as the text that says so.
+        if (column == ColSumSmeta && !m_rows.at(index.row()).problem.isEmpty())
+            return {};
+        return data(index, SortRole);
     case SortRole: {
         const EstimateHeader &h = m_rows.at(index.row()).header;
         switch (column) {
@@ -139,8 +144,6 @@ QVariant JournalModel::data(const QModelIndex &index, int role) const
         case ColDate: return h.dateD;
         case ColNn: return h.nn ? QVariant(*h.nn) : QVariant();
         case ColSumSmeta:
-            // A total that cannot be read has no value to order by or to export.
-            return m_rows.at(index.row()).problem.isEmpty() ? amountValue(amount(index.row(), column)) : QVariant();
         case ColRashod:
         case ColOplata: return amountValue(amount(index.row(), column));
         case ColSkidka: return amountValue(h.skidka);

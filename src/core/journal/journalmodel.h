@@ -28,9 +28,10 @@ public:
         ColSkidka,
         ColumnCount
     };
-    // The raw value of a cell (date, number, amount as double, text), for ordering values and
-    // for exports, which also read each column's CellKind from the header (ExportRoles).
-    static constexpr int SortRole = ExportRoles::Value;
+    // The raw value of a cell (date, number, amount as double, text), for ordering values. Exports
+    // read the same through ExportRoles, none for a total that cannot be read, and each column's
+    // CellKind from the header.
+    static constexpr int SortRole = Qt::UserRole;
 
     explicit JournalModel(QObject *parent = nullptr);
 

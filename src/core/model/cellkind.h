@@ -16,6 +16,6 @@ enum class CellKind {
 // where the cell shows something that is not its value) and, from the horizontal header, a
 // column's CellKind as an int.
 namespace ExportRoles {
-inline constexpr int Value = Qt::UserRole;
-inline constexpr int Kind = Qt::UserRole + 1;
+inline constexpr int Value = Qt::UserRole + 100;
+inline constexpr int Kind = Qt::UserRole + 101;
 } // namespace ExportRoles
