@@ -504,7 +504,7 @@ private slots:
         auto context = j.t.context();
         TfMain w(*context);
         w.show();
-        for (const char *name : {"actSearch", "actBackup"})
+        for (const char *name : {"actBackup"})
             QVERIFY2(!act(w, name)->isEnabled(), name);
         QCOMPARE(act(w, "actCreate")->shortcut(), QKeySequence(Qt::Key_Insert));
         QCOMPARE(act(w, "actDelete")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));

@@ -97,6 +97,21 @@ QList<JournalRow> load(Database &db)
     }
     return rows;
 }
+
+QList<JournalRow> loadHolding(Database &db, const QString &lineName)
+{
+    const QHash<int, RootLine> roots = rootLines(db);
+    QList<JournalRow> rows;
+    QSqlQuery query = db.exec(QStringLiteral("select %1 from BSmeta where Id in "
+                                             "(select IdSmeta from BContent where (Name = ?) and (Tip <> 1)) "
+                                             "order by DateD, Nn")
+                                  .arg(EstimateHeaders::columns()),
+                              {lineName});
+    while (query.next())
+        rows.append(rowOf(query, roots));
+    return rows;
+}
+
 void deleteEstimate(Database &db, int id)
 {
     Transaction transaction(db);

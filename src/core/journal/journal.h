@@ -24,6 +24,11 @@ namespace Journal {
 // Every estimate in ascending order of date and number, with its three looked-up totals.
 QList<JournalRow> load(Database &db);
 
+// The estimates holding a line of this name (the root line "Смета" aside), each once, in the
+// journal's order and with its totals before and after discount; payments and expenses are not
+// looked up.
+QList<JournalRow> loadHolding(Database &db, const QString &lineName);
+
 // Deletes an estimate with its coefficients, content, payments and expenses, in one transaction.
 void deleteEstimate(Database &db, int id);
 

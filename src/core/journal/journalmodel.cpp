@@ -53,6 +53,20 @@ bool JournalModel::isNumber(int column)
     return column == ColNn || column == ColSumSmeta || column == ColRashod || column == ColOplata || column == ColSkidka;
 }
 
+CellKind JournalModel::cellKind(int column)
+{
+    switch (column) {
+    case ColId:
+    case ColNn: return CellKind::Integer;
+    case ColDate: return CellKind::Date;
+    case ColSumSmeta:
+    case ColRashod:
+    case ColOplata: return CellKind::Amount;
+    case ColSkidka: return CellKind::Percent;
+    default: return CellKind::Text;
+    }
+}
+
 QString JournalModel::caption(int column)
 {
     switch (column) {
@@ -118,6 +132,11 @@ QVariant JournalModel::data(const QModelIndex &index, int role) const
         return column == ColSumSmeta ? m_rows.at(index.row()).problem : QString();
     case Qt::TextAlignmentRole:
         return captionAlignment(isNumber(column));
+    case ExportRoles::Value:
+        // A total that cannot be read is exported as the text that says so.
+        if (column == ColSumSmeta && !m_rows.at(index.row()).problem.isEmpty())
+            return {};
+        return data(index, SortRole);
     case SortRole: {
         const EstimateHeader &h = m_rows.at(index.row()).header;
         switch (column) {
@@ -142,6 +161,8 @@ QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int 
         return caption(section);
     if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole)
         return captionAlignment(isNumber(section));
+    if (orientation == Qt::Horizontal && role == ExportRoles::Kind)
+        return static_cast<int>(cellKind(section));
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

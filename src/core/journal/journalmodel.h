@@ -1,6 +1,7 @@
 #pragma once
 
 #include "journal.h"
+#include "model/cellkind.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -27,7 +28,9 @@ public:
         ColSkidka,
         ColumnCount
     };
-    // The raw value of a cell (date, number, amount as double, text), for ordering values.
+    // The raw value of a cell (date, number, amount as double, text), for ordering values. Exports
+    // read the same through ExportRoles, none for a total that cannot be read, and each column's
+    // CellKind from the header.
     static constexpr int SortRole = Qt::UserRole;
 
     explicit JournalModel(QObject *parent = nullptr);
@@ -47,6 +50,7 @@ public:
     // The amount of an amount column (По смете, Расходы, Оплата), nothing when the cell is empty.
     std::optional<Money> amount(int row, int column) const;
     static QString caption(int column);
+    static CellKind cellKind(int column);
     // Numbers stand at the right of their cells and under captions at the right.
     static bool isNumber(int column);
 

@@ -2,24 +2,20 @@
 
 #include "reportdocument.h"
 #include "reporterror.h"
+#include "replacingwrite.h"
 
 #include <xlsxwriter.h>
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -112,28 +108,7 @@ void XlsxReportWriter::readTable(const QTextTable &table)
 
 void XlsxReportWriter::write(const QString &path) const
 {
-    // The workbook is written beside the target under a name of its own and put in its place only
-    // when complete. The placeholder only reserves the name: the workbook is created afresh, with
-    // the permissions of any new file.
-    const QFileInfo target(path);
-    QString partial;
-    {
-        QTemporaryFile placeholder(QStringLiteral("%1/.%2.XXXXXX").arg(target.absolutePath(), target.fileName()));
-        if (!placeholder.open())
-            throw ReportError::fileNotWritten(path, placeholder.errorString());
-        partial = placeholder.fileName();
-    }
-    try {
-        writeWorkbook(partial);
-    } catch (const ReportError &) {
-        QFile::remove(partial);
-        throw;
-    }
-    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(partial);
-        throw ReportError::fileNotWritten(path, reason);
-    }
+    writeReplacing(path, [this](const QString &partial) { writeWorkbook(partial); });
 }
 
 void XlsxReportWriter::writeWorkbook(const QString &path) const

@@ -21,6 +21,8 @@
 #include "estimate/estimatecommands.h"
 #include "estimate/estimatemodel.h"
 #include "estimate/presets.h"
+#include "finance/tfoplata.h"
+#include "finance/tfrashod.h"
 #include "reports/printorder.h"
 #include "reports/tfreporter.h"
 #include "journal/estimateheader.h"
@@ -186,10 +188,19 @@ void TfEditSmeta::buildCommands()
                 if (TfCatalog *window = TfCatalog::current())
                     window->showForBrowsing();
             });
-    m_actions.add("bOplata", QStringLiteral("Оплата"), QKeySequence(Qt::CTRL | Qt::Key_O), false)
-        ->setVisible(m_options.paymentsVisible);
-    m_actions.add("bRashod", QStringLiteral("Расходы"), QKeySequence(Qt::CTRL | Qt::Key_R), false)
-        ->setVisible(m_options.expensesVisible);
+    // A change there may have touched the header (the planned expenses): it is read again.
+    QAction *oplata = m_actions.add("bOplata", QStringLiteral("Оплата"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    oplata->setVisible(m_options.paymentsVisible);
+    connect(oplata, &QAction::triggered, this, [this] {
+        if (ShowPayments(this, m_context, 1, m_options.smetaId) == 1)
+            run([this] { m_commands->reloadHeader(); });
+    });
+    QAction *rashod = m_actions.add("bRashod", QStringLiteral("Расходы"), QKeySequence(Qt::CTRL | Qt::Key_R));
+    rashod->setVisible(m_options.expensesVisible);
+    connect(rashod, &QAction::triggered, this, [this] {
+        if (ShowExpenses(this, m_context, 1, m_options.smetaId) == 1)
+            run([this] { m_commands->reloadHeader(); });
+    });
     connectTo(m_actions.add("bSkidka", QStringLiteral("Скидка..")), &TfEditSmeta::editDiscount);
     connectTo(m_actions.add("bNDS", QStringLiteral(" В том числе НДС..")), &TfEditSmeta::editVat);
     connectTo(m_actions.add("bValuta", QStringLiteral("Валюта..")), &TfEditSmeta::editCurrency);

@@ -12,9 +12,14 @@
 #include "common/tftempdialog.h"
 #include "app/tfnet.h"
 #include "catalog/tfcatalog.h"
+#include "catalog/tfsearchinbase.h"
 #include "estimate/tfeditsmeta.h"
 #include "estimate/tfpresets.h"
 #include "filterheader.h"
+#include "finance/tfedoplata.h"
+#include "finance/tfedrashod.h"
+#include "finance/tfoplata.h"
+#include "finance/tfrashod.h"
 #include "footerbar.h"
 #include "format/formats.h"
 #include "journal/journal.h"
@@ -22,6 +27,7 @@
 #include "reports/tfreporter.h"
 #include "journal/journalfilter.h"
 #include "journal/journalmodel.h"
+#include "reports/tfexportdata.h"
 #include "settings/appcontext.h"
 #include "settings/settingkeys.h"
 #include "storage/storeerror.h"
@@ -104,7 +110,11 @@ void TfMain::buildCommands()
     QAction *refresh = m_actions.add("actRefresh", QStringLiteral("Обновить"), Qt::Key_F5);
     refresh->setIcon(Icons::get(QStringLiteral("view-refresh"), QStyle::SP_BrowserReload));
     connect(refresh, &QAction::triggered, this, &TfMain::refreshList);
-    m_actions.add("actExport", QStringLiteral("Экспорт журнала.."), QKeySequence(Qt::CTRL | Qt::Key_E), false);
+    connect(m_actions.add("actExport", QStringLiteral("Экспорт журнала.."), QKeySequence(Qt::CTRL | Qt::Key_E)),
+            &QAction::triggered, this, [this] {
+                const QPoint at = centre();
+                ExportGrid(this, m_context.ini(), QStringLiteral("Список смет"), *m_list, at.x(), at.y());
+            });
     QAction *close = m_actions.add("actClose", QStringLiteral("Закрыть"), Qt::Key_Escape);
     close->setIcon(Icons::get(QStringLiteral("application-exit"), QStyle::SP_DialogCloseButton));
     connect(close, &QAction::triggered, this, &QWidget::close);
@@ -120,8 +130,16 @@ void TfMain::buildCommands()
             &QAction::triggered, this, [this] { printEstimate(2); });
     connect(m_actions.add("actPrintRaschet", QStringLiteral("Расчет стоимости"), QKeySequence(Qt::CTRL | Qt::Key_2)),
             &QAction::triggered, this, [this] { printEstimate(3); });
-    m_actions.add("actPrintOplata", QStringLiteral("Оплата"), QKeySequence(Qt::CTRL | Qt::Key_3), false);
-    m_actions.add("actPrintRashod", QStringLiteral("Расходы"), QKeySequence(Qt::CTRL | Qt::Key_4), false);
+    connect(m_actions.add("actPrintOplata", QStringLiteral("Оплата"), QKeySequence(Qt::CTRL | Qt::Key_3)),
+            &QAction::triggered, this, [this] {
+                if (const int id = currentId())
+                    ShowPayments(this, m_context, 2, id);
+            });
+    connect(m_actions.add("actPrintRashod", QStringLiteral("Расходы"), QKeySequence(Qt::CTRL | Qt::Key_4)),
+            &QAction::triggered, this, [this] {
+                if (const int id = currentId())
+                    ShowExpenses(this, m_context, 2, id);
+            });
     const std::pair<const char *, int> printouts[] = {{"actPrintJournal", JournalPrintout::Journal},
                                                       {"actPrintRBrigada", JournalPrintout::ByBrigade},
                                                       {"actPrintRCustomer", JournalPrintout::ByCustomer},
@@ -140,14 +158,45 @@ void TfMain::buildCommands()
         if (TfCatalog *window = TfCatalog::current())
             window->showForBrowsing();
     });
-    m_actions.add("actPayments", QStringLiteral("Оплаты"), QKeySequence(Qt::CTRL | Qt::Key_O), false)
-        ->setIcon(Icons::get(QStringLiteral("wallet-open"), QStyle::SP_DialogApplyButton));
-    m_actions.add("actNewPayment", QStringLiteral("Новая оплата"), QKeySequence(Qt::ALT | Qt::Key_O), false);
-    m_actions.add("actExpenses", QStringLiteral("Расходы"), QKeySequence(Qt::CTRL | Qt::Key_R), false)
-        ->setIcon(Icons::get(QStringLiteral("wallet-closed"), QStyle::SP_DialogResetButton));
-    m_actions.add("actNewExpense", QStringLiteral("Новый расход"), QKeySequence(Qt::ALT | Qt::Key_R), false);
-    m_actions.add("actSearch", QStringLiteral("Поиск в сметах"), QKeySequence(Qt::CTRL | Qt::Key_F), false)
-        ->setIcon(Icons::get(QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView));
+    // The payments' sums are re-read after the payments window in every case; the rest only after
+    // a change.
+    QAction *payments = m_actions.add("actPayments", QStringLiteral("Оплаты"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    payments->setIcon(Icons::get(QStringLiteral("wallet-open"), QStyle::SP_DialogApplyButton));
+    connect(payments, &QAction::triggered, this, [this] {
+        if (const int id = currentId()) {
+            ShowPayments(this, m_context, 1, id);
+            refreshListAt(id);
+        }
+    });
+    connect(m_actions.add("actNewPayment", QStringLiteral("Новая оплата"), QKeySequence(Qt::ALT | Qt::Key_O)),
+            &QAction::triggered, this, [this] {
+                int un = 0;
+                const QPoint at = centre();
+                if (const int id = currentId(); id && EditPayment(this, m_context.db(), 0, at.x(), at.y(), un, id) == 1)
+                    refreshListAt(id);
+            });
+    QAction *expenses = m_actions.add("actExpenses", QStringLiteral("Расходы"), QKeySequence(Qt::CTRL | Qt::Key_R));
+    expenses->setIcon(Icons::get(QStringLiteral("wallet-closed"), QStyle::SP_DialogResetButton));
+    connect(expenses, &QAction::triggered, this, [this] {
+        if (const int id = currentId(); id && ShowExpenses(this, m_context, 1, id) == 1)
+            refreshListAt(id);
+    });
+    connect(m_actions.add("actNewExpense", QStringLiteral("Новый расход"), QKeySequence(Qt::ALT | Qt::Key_R)),
+            &QAction::triggered, this, [this] {
+                int un = 0;
+                const QPoint at = centre();
+                if (const int id = currentId(); id && EditExpense(this, m_context.db(), 0, at.x(), at.y(), un, id) == 1)
+                    refreshListAt(id);
+            });
+    QAction *search = m_actions.add("actSearch", QStringLiteral("Поиск в сметах"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    search->setIcon(Icons::get(QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView));
+    connect(search, &QAction::triggered, this, [this] {
+        TfEditSmeta::Options editor;
+        editor.paymentsVisible = paymentTask();
+        editor.expensesVisible = expenseTask();
+        const QPoint at = centre();
+        ShowSearchInBase(this, m_context, at.x(), at.y(), QString(), editor);
+    });
 
     QAction *settings = m_actions.add("actSettings", QStringLiteral("Настройка"), QKeySequence(Qt::CTRL | Qt::Key_N));
     settings->setIcon(Icons::get(QStringLiteral("configure"), QStyle::SP_FileDialogDetailedView));

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "financerow.h"
+#include "journal/estimateheader.h"
+
+#include <QList>
+
+class Database;
+
+// The payments and the expenses of an estimate: the lists, their totals against what the estimate
+// asks for, and the commands that change them, each one transaction that reads what it changes
+// inside itself.
+namespace Finance {
+
+enum class Book {
+    Payments,  // table Oplata: money received from the customer
+    Expenses   // table Rashod: money spent on the estimate
+};
+
+// The rows of the estimate in date order, equal dates by number.
+QList<FinanceRow> load(Database &db, Book book, int smetaId);
+// One row as stored now; nothing when it is gone.
+std::optional<FinanceRow> find(Database &db, Book book, int smetaId, int un);
+
+// The estimate as the two windows show it: its header and its total after discount, the same
+// exact value as the journal's "По смете".
+struct Estimate
+{
+    EstimateHeader header;
+    Money total;
+};
+// Throws StoreError when the estimate is gone.
+Estimate estimate(Database &db, int smetaId);
+// The amount the rows are set against. Payments: the total after discount, since that is what the
+// customer owes; expenses: the planned amount (BSmeta.Rashod, 0 when none was entered).
+Money planned(Book book, const Estimate &estimate);
+
+// "По смете", the sum of the rows, and the remainder (planned − done; negative when the rows
+// exceed the plan, which nothing prevents). A row without an amount counts as 0.
+struct Totals
+{
+    Money planned;
+    Money done;
+    Money remainder;
+};
+Totals totals(Money planned, const QList<FinanceRow> &rows);
+
+// The number a new row of the estimate would get: the largest plus one, 1 for the first. The
+// numbers of payments and of expenses run on their own, per estimate.
+int nextUn(Database &db, Book book, int smetaId);
+
+// Saves a new row of row.kodDoc under the next number and returns that number. Refused (StoreError)
+// when the estimate is gone.
+int add(Database &db, Book book, const FinanceRow &row);
+// Writes the date, amount and description of a stored row in place; its number stays. Refused
+// when the row or its estimate is gone.
+void update(Database &db, Book book, const FinanceRow &row);
+// Deletes a row. Refused when it is gone already.
+void remove(Database &db, Book book, int smetaId, int un);
+
+// The planned expenses of the estimate (BSmeta.Rashod); refused when the estimate is gone.
+void setPlannedExpenses(Database &db, int smetaId, const std::optional<Money> &planned);
+
+// What the user is told when a row another workstation deleted meanwhile is edited or deleted.
+QString rowGoneMessage(Book book);
+
+} // namespace Finance

@@ -1,0 +1,6 @@
+#include "tfedoplata.h"
+
+int EditPayment(QWidget *owner, Database &db, int mode, int x, int y, int &un, int smetaId)
+{
+    return editFinanceRow(owner, db, Finance::Book::Payments, mode, x, y, un, smetaId);
+}

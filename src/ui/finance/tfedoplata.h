@@ -1,0 +1,19 @@
+#pragma once
+
+#include "financedialog.h"
+
+// "Новая оплата" / "Редактирование": one payment of an estimate.
+class TfEdOplata : public FinanceDialog
+{
+    Q_OBJECT
+
+public:
+    TfEdOplata(Database &db, Mode mode, const FinanceRow &row, QWidget *parent = nullptr)
+        : FinanceDialog(db, Finance::Book::Payments, mode, row, parent)
+    {
+        setObjectName(QStringLiteral("TfEdOplata"));
+    }
+};
+
+// The payment dialog (see editFinanceRow): mode 0 a new payment, mode 1 the payment un.
+int EditPayment(QWidget *owner, Database &db, int mode, int x, int y, int &un, int smetaId);

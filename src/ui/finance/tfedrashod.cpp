@@ -1,0 +1,6 @@
+#include "tfedrashod.h"
+
+int EditExpense(QWidget *owner, Database &db, int mode, int x, int y, int &un, int smetaId)
+{
+    return editFinanceRow(owner, db, Finance::Book::Expenses, mode, x, y, un, smetaId);
+}

@@ -1,0 +1,168 @@
+// The journal list written to a spreadsheet and to a web page, read back by readers of other
+// makers: xlsx2csv for the workbook, Python's HTML parser for the page.
+#include "journal/journal.h"
+#include "journal/journalfilter.h"
+#include "journal/journalmodel.h"
+#include "reports/gridexport.h"
+#include "reports/gridtable.h"
+#include "reports/reporterror.h"
+#include "storage/values.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Runs a program and gives its standard output; a failure ends the test program.
+QString output(const QString &program, const QStringList &arguments, const QByteArray &input = {})
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        qFatal("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QStringList lines(const QString &text)
+{
+    return text.split(u'\n', Qt::SkipEmptyParts);
+}
+
+// The page's header row and rows as tab-separated lines, and the alignment of every cell.
+const char *const HtmlTable = R"(
+import sys
+from html.parser import HTMLParser
+class Table(HTMLParser):
+    def __init__(self):
+        super().__init__(); self.rows = []; self.cell = None; self.classes = []
+    def handle_starttag(self, tag, attrs):
+        if tag == 'tr': self.rows.append([])
+        if tag in ('td', 'th'):
+            self.cell = ''; self.classes.append(dict(attrs).get('class', ''))
+    def handle_endtag(self, tag):
+        if tag in ('td', 'th'): self.rows[-1].append(self.cell); self.cell = None
+    def handle_data(self, data):
+        if self.cell is not None: self.cell += data
+t = Table(); t.feed(open(sys.argv[1], encoding='utf-8').read())
+for row in t.rows: print('\t'.join(row))
+print('classes:' + ','.join(t.classes[:len(t.rows[0])]) if t.rows else 'classes:')
+)";
+
+// Three estimates of two brigades; the list shows the first brigade's two, with the columns
+// Заказчик, Дата, N/n, По смете, Оплата and Скидка in that order.
+struct ShownJournal
+{
+    TestDatabase t;
+    JournalModel model;
+    JournalProxy proxy;
+
+    ShownJournal()
+    {
+        const int a = t.addEstimate(QDate(2009, 3, 10), 1, QStringLiteral("Иванов <и сыновья> & Ко"));
+        const int b = t.addEstimate(QDate(2009, 3, 11), 2, QStringLiteral("Петров"));
+        const int c = t.addEstimate(QDate(2009, 3, 12), 3, QStringLiteral("Сидоров"));
+        t.setRootTotal(a, QStringLiteral("1000"));
+        t.setRootTotal(b, QStringLiteral("1234.5678"));
+        t.setRootTotal(c, QStringLiteral("50"));
+        const QString update = QStringLiteral("update BSmeta set Skidka = ?, Brigade = ? where Id = ?");
+        t.db().exec(update, {SqlValue::money(Money::fromInt(10)), QStringLiteral("Первая"), a});
+        t.db().exec(update, {SqlValue::money(std::nullopt), QStringLiteral("Первая"), b});
+        t.db().exec(update, {SqlValue::money(std::nullopt), QStringLiteral("Вторая"), c});
+        t.addPayment(a, QDate(2009, 3, 15), QStringLiteral("100.5"));
+        model.setRows(Journal::load(t.db()));
+        proxy.setJournalModel(&model);
+        JournalFilter filter;
+        filter.set({JournalModel::ColBrigade, ColumnCondition::Kind::Equals, QStringLiteral("Первая")});
+        proxy.setFilter(filter);
+    }
+
+    GridTable table()
+    {
+        return GridTable::fromModel(proxy,
+                                    {JournalModel::ColCustomer, JournalModel::ColDate, JournalModel::ColNn,
+                                     JournalModel::ColSumSmeta, JournalModel::ColOplata, JournalModel::ColSkidka},
+                                    QStringLiteral("Список смет"));
+    }
+};
+
+} // namespace
+
+class TestGridExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void spreadsheetHoldsNumbersAndDatesInTheListFormats()
+    {
+        ShownJournal journal;
+        const QString path = journal.t.programDir() + QStringLiteral("/журнал.xlsx");
+        GridExport::writeXlsx(journal.table(), path);
+
+        // As the list shows them: the cells' own formats ("dd.mm.yy", "0.00"). The reader leaves
+        // a percentage as the fraction a worksheet keeps: 10% is 0.1.
+        QCOMPARE(lines(output(QStringLiteral("xlsx2csv"), {QStringLiteral("-d"), QStringLiteral("tab"), path})),
+                 QStringList({QStringLiteral("Заказчик\tДата\tN/n\tПо смете\tОплата\tСкидка"),
+                              QStringLiteral("Иванов <и сыновья> & Ко\t10.03.09\t1\t900.00\t100.50\t0.1"),
+                              QStringLiteral("Петров\t11.03.09\t2\t1234.57\t\t")}));
+        // Numbers and dates are values, not text: a reader's own formats apply to them.
+        QCOMPARE(lines(output(QStringLiteral("xlsx2csv"),
+                              {QStringLiteral("-d"), QStringLiteral("tab"), QStringLiteral("--ignore-formats"),
+                               QStringLiteral("float"), QStringLiteral("-f"), QStringLiteral("%Y-%m-%d"), path}))
+                     .mid(1),
+                 QStringList({QStringLiteral("Иванов <и сыновья> & Ко\t2009-03-10\t1\t900\t100.5\t0.1"),
+                              QStringLiteral("Петров\t2009-03-11\t2\t1234.5678\t\t")}));
+    }
+
+    void webPageIsATableOfTheShownTexts()
+    {
+        ShownJournal journal;
+        const QString path = journal.t.programDir() + QStringLiteral("/журнал.htm");
+        GridExport::writeHtml(journal.table(), path);
+        const QStringList parsed =
+            lines(output(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(HtmlTable), path}));
+        QCOMPARE(parsed,
+                 QStringList({QStringLiteral("Заказчик\tДата\tN/n\tПо смете\tОплата\tСкидка"),
+                              QStringLiteral("Иванов <и сыновья> & Ко\t10.03.09\t1\t900.00\t100.50\t10%"),
+                              QStringLiteral("Петров\t11.03.09\t2\t1234.57\t\t"),
+                              QStringLiteral("classes:,,n,n,n,n")}));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray page = file.readAll();
+        QVERIFY(page.contains("<meta charset=\"utf-8\">"));
+        QVERIFY(page.contains("&lt;и сыновья&gt; &amp; Ко"));
+    }
+
+    void totalThatCannotBeReadIsWrittenAsItsText()
+    {
+        TestDatabase t;
+        const int bad = t.addEstimate(QDate(2009, 3, 10), 1, QStringLiteral("Петров"));
+        t.db().exec(QStringLiteral("insert into BContent (IdSmeta, Id, ParentD, Name, Price, Tip, Koef, KoefOut, IdOrder) "
+                                   "values (?, 1, 0, ?, ?, 1, 10000, 10000, 1)"),
+                    {bad, QStringLiteral("Смета"), QStringLiteral("сто")});
+        JournalModel model;
+        model.setRows(Journal::load(t.db()));
+        const QString path = t.programDir() + QStringLiteral("/журнал.xlsx");
+        GridExport::writeXlsx(GridTable::fromModel(model, {JournalModel::ColCustomer, JournalModel::ColSumSmeta},
+                                                   QStringLiteral("Список смет")),
+                              path);
+        QCOMPARE(lines(output(QStringLiteral("xlsx2csv"), {QStringLiteral("-d"), QStringLiteral("tab"), path})).last(),
+                 QStringLiteral("Петров\tне читается"));
+    }
+
+    void unwritableFileIsReportedAndNothingIsLeft()
+    {
+        ShownJournal journal;
+        const QString missing = journal.t.programDir() + QStringLiteral("/нет такой папки/журнал");
+        QVERIFY_THROWS_EXCEPTION(ReportError, GridExport::writeXlsx(journal.table(), missing + QStringLiteral(".xlsx")));
+        QVERIFY_THROWS_EXCEPTION(ReportError, GridExport::writeHtml(journal.table(), missing + QStringLiteral(".htm")));
+        QVERIFY(!QFile::exists(missing + QStringLiteral(".xlsx")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGridExport)
+#include "tst_gridexport.moc"
