@@ -31,9 +31,9 @@ CatalogRow CatalogCommands::stored(int id)
     return CatalogRow::fromQuery(query);
 }
 
-void CatalogCommands::requireSection(int id, std::optional<int> tip)
+void CatalogCommands::requireSection(Database &db, int id, std::optional<int> tip)
 {
-    QSqlQuery query = m_db.exec(QStringLiteral("select Tip from Catalog where Id = ?"), {id});
+    QSqlQuery query = db.exec(QStringLiteral("select Tip from Catalog where Id = ?"), {id});
     const bool found = query.next();
     const int storedTip = found ? query.value(0).toInt() : 0;
     if (!found || !LineKind::isSection(storedTip) || (tip && storedTip != *tip))
@@ -59,7 +59,7 @@ void CatalogCommands::insertRow(const CatalogRow &row)
 int CatalogCommands::addSection(int parentId, const QString &name, int tip)
 {
     Transaction transaction(m_db);
-    requireSection(parentId);
+    requireSection(m_db, parentId);
     CatalogRow row;
     row.id = Keys::nextCatalogId(m_db);
     row.parentD = parentId;
@@ -74,7 +74,7 @@ int CatalogCommands::addSection(int parentId, const QString &name, int tip)
 int CatalogCommands::addItem(int parentId, const CatalogItemValues &values)
 {
     Transaction transaction(m_db);
-    requireSection(parentId);
+    requireSection(m_db, parentId);
     CatalogRow row;
     row.id = Keys::nextCatalogId(m_db);
     row.parentD = parentId;
@@ -159,7 +159,7 @@ CatalogCommands::MoveResult CatalogCommands::move(int id, int targetId, bool dro
     Transaction transaction(m_db);
     // The target as the database holds it now: it may be gone, or be another section under a
     // reused key.
-    requireSection(targetId, target->tip);
+    requireSection(m_db, targetId, target->tip);
     // Below the dragged row as the database holds it now (another workstation may have moved rows).
     if (m_db.scalar(QStringLiteral("select count(*) from (%1) where Id = ?").arg(Subtree), {id, targetId}).toInt() > 0)
         return MoveResult::Nothing;
