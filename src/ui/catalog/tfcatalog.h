@@ -64,6 +64,10 @@ public:
     void collapseBranch();
     void expandBranch();
     void showSettings();
+    // "Импортировать из Excel": the import wizard for the section in question; the rows it added
+    // shown under their section afterwards (showImported).
+    void importFromSpreadsheet();
+    void showImported(int sectionId);
 
     int currentListId() const;
     void setCurrentListId(int id);
