@@ -133,6 +133,11 @@ private slots:
         QCOMPARE(titlesOnly.titles.mid(25), QStringList({QStringLiteral("Z"), QStringLiteral("AA"), QStringLiteral("AB")}));
         QVERIFY(titlesOnly.rows.isEmpty());
         QCOMPARE(CatalogImport::takeSheet({}).columnCount(), 0);
+        // Rows of another width than the titles are made as wide.
+        const ImportSheet ragged = CatalogImport::takeSheet({{QStringLiteral("а"), QStringLiteral("б")},
+                                                             {QStringLiteral("1")},
+                                                             {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}});
+        QCOMPARE(ragged.rows, QList<QStringList>({{QStringLiteral("1"), QString()}, {QStringLiteral("1"), QStringLiteral("2")}}));
     }
 
     void itemsFromRows()
@@ -309,6 +314,61 @@ private slots:
         QCOMPARE(c.t.db().scalar(QStringLiteral("select count(*) from Catalog where Id > ? and Price is null"), {largest}).toInt(), 2);
     }
 
+    // A list longer than one batch of rows, and one filling batches exactly: every row stored
+    // once, in the list's order, under consecutive keys.
+    void loadInBatches_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("one row") << 1;
+        QTest::newRow("whole batches") << 128;
+        QTest::newRow("batches and a rest") << 1000;
+    }
+    void loadInBatches()
+    {
+        QFETCH(int, count);
+        Catalog c;
+        const int first = c.t.db().scalar(QStringLiteral("select max(Id) + 1 from Catalog")).toInt();
+        QList<ImportedItem> items;
+        for (int i = 0; i < count; ++i)
+            items.append(item(QStringLiteral("работа %1").arg(i), QStringLiteral("м2"), Money::fromUnits(i)));
+        CatalogImport::load(c.t.db(), c.works, items);
+        const QList<CatalogRow> stored = c.stored();
+        QCOMPARE(stored.size(), count);
+        for (int i = 0; i < count; ++i) {
+            QCOMPARE(stored[i].id, first + i);
+            QCOMPARE(stored[i].name, items[i].name);
+            QCOMPARE(stored[i].price, items[i].price);
+        }
+    }
+
+    // The catalog window puts the loaded rows into its model at once: they stand under their
+    // section in the order of names, a key the model still holds (its row deleted elsewhere and
+    // the key given out again) shows the new row only, and the model reads as the database.
+    void loadedRowsIntoTheModel()
+    {
+        Catalog c;
+        const int stale = c.commands.addItem(c.works, {QStringLiteral("Старая"), QString(), *m("1")});
+        c.t.db().exec(QStringLiteral("delete from Catalog where Id = ?"), {stale});
+        QAbstractItemModelTester tester(&c.model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QList<CatalogRow> loaded = CatalogImport::load(
+            c.t.db(), c.works,
+            {item(QStringLiteral("Шпаклевка")), item(QStringLiteral("Анкер")), item(QStringLiteral("Грунтовка"))});
+        QCOMPARE(loaded.first().id, stale);
+        c.model.insertItems(loaded);
+        QStringList names;
+        for (int id : c.model.childrenOf(c.works))
+            names.append(c.model.item(id)->name);
+        QCOMPARE(names, QStringList({QStringLiteral("Анкер"), QStringLiteral("Грунтовка"), QStringLiteral("Шпаклевка")}));
+        CatalogModel reread;
+        CatalogCommands(c.t.db(), reread).reload();
+        QList<CatalogRow> shown = c.model.allItems();
+        QList<CatalogRow> stored = reread.allItems();
+        const auto byId = [](const CatalogRow &a, const CatalogRow &b) { return a.id < b.id; };
+        std::sort(shown.begin(), shown.end(), byId);
+        std::sort(stored.begin(), stored.end(), byId);
+        QCOMPARE(shown, stored);
+    }
+
     void loadRefusesAGoneSection_data()
     {
         QTest::addColumn<QString>("change");
@@ -339,9 +399,10 @@ private slots:
         c.t.db().exec(QStringLiteral("create trigger refuse_bad before insert on Catalog when new.Name = 'плохая' "
                                      "begin select raise(abort, 'строка отклонена'); end"));
         const int before = c.t.count(QStringLiteral("Catalog"));
+        // Rows go in by batches; the refused one stands in the third batch.
         QList<ImportedItem> items;
-        for (const char *name : {"первая", "вторая", "плохая", "четвёртая"})
-            items.append(item(QString::fromUtf8(name)));
+        for (int i = 0; i < 300; ++i)
+            items.append(item(i == 150 ? QStringLiteral("плохая") : QStringLiteral("строка %1").arg(i)));
         try {
             CatalogImport::load(c.t.db(), c.works, items);
             QFAIL("the refused row went unnoticed");
@@ -351,7 +412,7 @@ private slots:
         QCOMPARE(c.t.count(QStringLiteral("Catalog")), before);
         // The database takes the next command as usual.
         c.t.db().exec(QStringLiteral("drop trigger refuse_bad"));
-        QCOMPARE(CatalogImport::load(c.t.db(), c.works, items).size(), 4);
+        QCOMPARE(CatalogImport::load(c.t.db(), c.works, items).size(), 300);
     }
 
     void loadRefusesKeysBeyondTheRange()

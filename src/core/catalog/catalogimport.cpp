@@ -19,6 +19,8 @@ namespace {
 
 // Rows worked through between two progress reports.
 constexpr int ProgressStep = 4096;
+// Rows one insert statement adds.
+constexpr qsizetype RowsPerStatement = 64;
 
 // The letters of a spreadsheet column counted from 1: A, B, ... Z, AA, AB ...
 QString columnLetters(int column)
@@ -35,6 +37,29 @@ void cutCells(QStringList &cells)
         if (cell.size() > CellWidth)
             cell.truncate(CellWidth);
     }
+}
+
+// An insert statement of count rows of Catalog.
+QSqlQuery prepareInsert(Database &db, qsizetype count)
+{
+    const QStringList values(count, QStringLiteral("(?, ?, ?, ?, ?, ?)"));
+    QSqlQuery insert(db.connection());
+    insert.setForwardOnly(true);
+    if (!insert.prepare(QStringLiteral("insert into Catalog (%1) values %2").arg(CatalogRow::columns(), values.join(u','))))
+        throw db.dialect().errorOf(insert.lastError());
+    return insert;
+}
+
+// Binds the row as the statement's row number place (from 0).
+void bindRow(QSqlQuery &insert, int place, const CatalogRow &row, const Database &db)
+{
+    const int at = place * 6;
+    insert.bindValue(at, row.id);
+    insert.bindValue(at + 1, row.parentD);
+    insert.bindValue(at + 2, SqlValue::text(row.name, FieldWidth::Name));
+    insert.bindValue(at + 3, SqlValue::text(row.edIzm, FieldWidth::Unit));
+    insert.bindValue(at + 4, db.boundForm(SqlValue::money(row.price)));
+    insert.bindValue(at + 5, row.tip);
 }
 
 QString cellAt(const QStringList &row, int column)
@@ -59,7 +84,11 @@ ImportSheet takeSheet(QList<QStringList> block, const Progress &progress)
     sheet.rows = std::move(block);
     const int total = static_cast<int>(sheet.rows.size());
     for (int row = 0; row < total; ++row) {
-        cutCells(sheet.rows[row]);
+        QStringList &cells = sheet.rows[row];
+        // The readers give rows as wide as the titles; the grids rely on it.
+        if (cells.size() != sheet.titles.size())
+            cells.resize(sheet.titles.size());
+        cutCells(cells);
         if (progress && ((row + 1) % ProgressStep == 0 || row + 1 == total))
             progress(row + 1, total);
     }
@@ -123,13 +152,6 @@ QList<CatalogRow> load(Database &db, int sectionId, const QList<ImportedItem> &i
                                         "список меньшими частями или обратитесь к администратору базы данных.")
                              .arg(items.size()));
 
-    // One statement prepared once for every row: a large price list goes in without a
-    // statement compiled per row.
-    QSqlQuery insert(db.connection());
-    insert.setForwardOnly(true);
-    if (!insert.prepare(QStringLiteral("insert into Catalog (%1) values (?, ?, ?, ?, ?, ?)").arg(CatalogRow::columns())))
-        throw db.dialect().errorOf(insert.lastError());
-
     QList<CatalogRow> rows;
     rows.reserve(items.size());
     int key = static_cast<int>(firstKey);
@@ -141,17 +163,26 @@ QList<CatalogRow> load(Database &db, int sectionId, const QList<ImportedItem> &i
         row.edIzm = item.edIzm.left(FieldWidth::Unit);
         row.price = item.price;
         row.tip = LineKind::Work;
-        insert.bindValue(0, row.id);
-        insert.bindValue(1, row.parentD);
-        insert.bindValue(2, SqlValue::text(row.name, FieldWidth::Name));
-        insert.bindValue(3, SqlValue::text(row.edIzm, FieldWidth::Unit));
-        insert.bindValue(4, db.boundForm(SqlValue::money(row.price)));
-        insert.bindValue(5, row.tip);
-        if (!insert.exec())
-            throw db.dialect().errorOf(insert.lastError());
         rows.append(std::move(row));
     }
-    insert.finish();
+    // One statement, prepared once, adds a batch of rows at a time: a large price list goes in
+    // without a statement compiled or run for every row.
+    QSqlQuery batch = prepareInsert(db, RowsPerStatement);
+    std::optional<QSqlQuery> lastBatch;
+    for (qsizetype first = 0; first < rows.size(); first += RowsPerStatement) {
+        const qsizetype count = std::min(RowsPerStatement, rows.size() - first);
+        if (count < RowsPerStatement)
+            lastBatch.emplace(prepareInsert(db, count));
+        QSqlQuery &insert = count < RowsPerStatement ? *lastBatch : batch;
+        for (qsizetype i = 0; i < count; ++i)
+            bindRow(insert, static_cast<int>(i), rows.at(first + i), db);
+        if (!insert.exec())
+            throw db.dialect().errorOf(insert.lastError());
+    }
+    // Done with before the commit, so no statement of ours is left running.
+    batch.finish();
+    if (lastBatch)
+        lastBatch->finish();
     transaction.commit();
     return rows;
 }

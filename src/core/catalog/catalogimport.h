@@ -47,8 +47,8 @@ inline constexpr int CellWidth = 255;
 // Called now and then while rows are worked through: rows done, rows in all.
 using Progress = std::function<void(int done, int total)>;
 
-// The block a SheetReader gives (titles first) as a sheet: every cell cut to CellWidth, a column
-// without a title named by its letter ("C").
+// The block a SheetReader gives (titles first) as a sheet: every row as wide as the titles, every
+// cell cut to CellWidth, a column without a title named by its letter ("C").
 ImportSheet takeSheet(QList<QStringList> block, const Progress &progress = {});
 
 // A price as price lists write it: "1 234,50", "1234.5", digit groups apart by spaces, also

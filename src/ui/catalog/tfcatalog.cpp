@@ -983,15 +983,23 @@ void TfCatalog::importFromSpreadsheet()
     const std::optional<CatalogRow> section = rowOf(row->isItem() ? row->parentD : row->id);
     if (!section || section->tip != LineKind::Works)
         return;
-    if (ShowImportExcel(this, m_context.db(), section->id, section->name) == 1)
-        showImported(section->id);
+    QList<CatalogRow> loaded;
+    if (ShowImportExcel(this, m_context.db(), section->id, section->name, &loaded) == 1)
+        showImported(section->id, loaded);
 }
 
-void TfCatalog::showImported(int sectionId)
+void TfCatalog::showImported(int sectionId, const QList<CatalogRow> &rows)
 {
-    refresh();
+    // The rows as loaded go into the model at once, which costs what the list costs; re-reading
+    // the whole catalog costs what the catalog costs and was slower already on an empty one.
+    // Nothing else was changed by the import; changes from elsewhere come with the next refresh.
+    BusyCursor busy;
+    setUpdatesEnabled(false);
+    m_model->insertItems(rows);
+    m_tree->expandAll();
+    m_list->expandAll();
     setCurrentSectionId(sectionId);
     setCurrentListId(sectionId);
-    m_list->expandRecursively(m_list->currentIndex());
+    setUpdatesEnabled(true);
     updateCommands();
 }

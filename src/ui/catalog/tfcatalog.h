@@ -65,9 +65,9 @@ public:
     void expandBranch();
     void showSettings();
     // "Импортировать из Excel": the import wizard for the section in question; the rows it added
-    // shown under their section afterwards (showImported).
+    // shown under their section afterwards (showImported), the section current in both views.
     void importFromSpreadsheet();
-    void showImported(int sectionId);
+    void showImported(int sectionId, const QList<CatalogRow> &rows);
 
     int currentListId() const;
     void setCurrentListId(int id);

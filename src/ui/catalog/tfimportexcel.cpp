@@ -147,6 +147,7 @@ TfImportExcel::TfImportExcel(Database &db, int sectionId, const QString &section
             Qt::QueuedConnection);
     connect(m_items, &ImportItemsModel::unreadablePricesChanged, this, &TfImportExcel::showPriceNote);
 
+    showPriceNote(0);
     showPage(1);
 }
 
@@ -491,9 +492,14 @@ void TfImportExcel::load()
     done(1);
 }
 
-int ShowImportExcel(QWidget *owner, Database &db, int sectionId, const QString &sectionName)
+int ShowImportExcel(QWidget *owner, Database &db, int sectionId, const QString &sectionName,
+                    QList<CatalogRow> *loaded)
 {
     TfImportExcel wizard(db, sectionId, sectionName, owner);
     Placement::place(&wizard, 1, 0);
-    return wizard.exec() == 1 ? 1 : 2;
+    if (wizard.exec() != 1)
+        return 2;
+    if (loaded)
+        *loaded = wizard.loadedRows();
+    return 1;
 }

@@ -89,6 +89,7 @@ private:
 };
 
 // Opens the wizard for the section of works and materials sectionId named sectionName, centred on
-// the screen, and waits. Returns 1 when the rows were added to the catalog, 2 when the user
-// cancelled.
-int ShowImportExcel(QWidget *owner, Database &db, int sectionId, const QString &sectionName);
+// the screen, and waits. Returns 1 when the rows were added to the catalog (then loaded, when
+// given, receives them as stored), 2 when the user cancelled.
+int ShowImportExcel(QWidget *owner, Database &db, int sectionId, const QString &sectionName,
+                    QList<CatalogRow> *loaded = nullptr);
