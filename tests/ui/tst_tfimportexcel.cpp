@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTextBrowser>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -244,6 +245,17 @@ private slots:
         QCOMPARE(w.wizard->page(), 1);
         QVERIFY(!w.button("btnBack")->isEnabled());
         QVERIFY(w.button("btnNext")->isEnabled());
+
+        // F1 opens the wizard's own help page.
+        QTest::keyClick(w.wizard.get(), Qt::Key_F1);
+        QWidget *help = nullptr;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == u"HelpWindow" && window->isVisible())
+                help = window;
+        }
+        QVERIFY(help);
+        QVERIFY(child<QTextBrowser>(help, "helpBrowser")->toPlainText().startsWith(QStringLiteral("Импорт из Excel")));
+        help->close();
 
         w.choose(w.path(QStringLiteral("прайс.xlsx")));
         QVERIFY(QFileInfo(w.startFolder).isDir());
