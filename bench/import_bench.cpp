@@ -4,12 +4,27 @@
 // same file: libzip inflating the worksheet and the shared strings and QXmlStreamReader walking
 // every token, with nothing kept. The reader's own work is the difference. Memory is the peak
 // resident size of the process during one read and the heap the rows hold afterwards.
+//
+// Beside them the two waits of the import wizard with the same list: from "Дальше" on its first
+// page to the preview of the sheet painted on the second, and from "Загрузить" to the catalog
+// window painting its list with the 100,000 new rows under their section (the load into the
+// database and the window's re-reading timed apart). The peak resident size is taken over the
+// whole way of one import, from choosing the file to the catalog showing the rows.
 
 #include "benchsupport.h"
 #include "datagenerator.h"
 
+#include "catalog/catalogcommands.h"
+#include "catalog/catalogmodel.h"
+#include "catalog/importsheetmodel.h"
+#include "catalog/tfcatalog.h"
+#include "catalog/tfimportexcel.h"
+#include "common/messages.h"
 #include "io/sheeterror.h"
 #include "io/xlsxreader.h"
+#include "settings/appcontext.h"
+#include "storage/databasefile.h"
+#include "storage/storeerror.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,11 +34,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <QXmlStreamReader>
 
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -197,12 +216,238 @@ void BM_ReadXlsx(benchmark::State &state)
     state.counters["rows"] = static_cast<double>(rows);
 }
 
+// ---- the wizard ------------------------------------------------------------------------------
+
+// Answers every question of the wizard with "Да", as a user who goes on.
+class AnswerYes : public MessageSink
+{
+public:
+    int show(const Message &) override { return 1; }
+};
+
+// A program folder whose catalog has one empty section of works, and the program's view of it.
+struct Workplace
+{
+    QTemporaryDir dir;
+    std::unique_ptr<AppContext> context;
+    int section = 0;
+};
+
+std::unique_ptr<Workplace> makeWorkplace()
+{
+    auto place = std::make_unique<Workplace>();
+    const QString programDir = place->dir.path();
+    const QString databaseDir = ProgramFolders::defaultDatabaseDir(programDir);
+    DatabaseFile::createEmpty(databaseDir);
+    {
+        std::unique_ptr<Database> db = Database::openSqlite(DatabaseFile::pathIn(databaseDir));
+        CatalogModel model;
+        CatalogCommands commands(*db, model);
+        commands.reload();
+        place->section = commands.addSection(2, QStringLiteral("Прайс поставщика"), LineKind::Works);
+    }
+    const IniFile ini(ProgramFolders::iniFileIn(programDir));
+    place->context = std::make_unique<AppContext>(ProgramFolders::resolve(programDir, ini),
+                                                  Database::openSqlite(DatabaseFile::pathIn(databaseDir)));
+    return place;
+}
+
+// A wizard over the workplace, shown, with the price list chosen on its first page.
+std::unique_ptr<TfImportExcel> openWizard(Workplace &place)
+{
+    auto wizard = std::make_unique<TfImportExcel>(place.context->db(), place.section, QStringLiteral("Прайс поставщика"));
+    wizard->show();
+    processEventsUntil([&wizard] { return wizard->isVisible(); });
+    wizard->chooseFile();
+    return wizard;
+}
+
+// "Дальше" on the first page, and the wait for the sheet's preview painted on the second.
+bool readSheet(TfImportExcel &wizard, PaintWatch &preview)
+{
+    preview.reset();
+    wizard.next();
+    return wizard.page() == 2 && settle(preview) && wizard.sheetModel().rowCount() == Rows;
+}
+
+// The columns of name, unit and price chosen, and "Дальше" to the items.
+bool makeItems(TfImportExcel &wizard)
+{
+    wizard.chooseColumn(ImportMapping::Name, 2);
+    wizard.chooseColumn(ImportMapping::Unit, 3);
+    wizard.chooseColumn(ImportMapping::Price, 4);
+    wizard.next();
+    QCoreApplication::processEvents();
+    return wizard.page() == 3;
+}
+
+QTableView *previewOf(TfImportExcel &wizard)
+{
+    return wizard.findChild<QTableView *>(QStringLiteral("grData"));
+}
+
+// Messages answered and the file dialog replaced while a benchmark drives the wizard.
+class WizardSetting
+{
+public:
+    WizardSetting()
+    {
+        Messages::setSink(&m_yes);
+        TfImportExcel::setFileChooser([](QWidget *, const QString &) { return g_path; });
+    }
+    ~WizardSetting()
+    {
+        TfImportExcel::setFileChooser({});
+        Messages::setSink(nullptr);
+    }
+
+private:
+    AnswerYes m_yes;
+};
+
+void BM_WizardRead(benchmark::State &state)
+{
+    WizardSetting setting;
+    std::unique_ptr<Workplace> place = makeWorkplace();
+    std::unique_ptr<TfImportExcel> wizard = openWizard(*place);
+    PaintWatch preview(previewOf(*wizard)->viewport());
+    double processor = 0.0;
+    std::int64_t rounds = 0;
+    for (auto _ : state) {
+        // Back to the first page, where the user presses "Дальше" again.
+        wizard->back();
+        QCoreApplication::processEvents();
+        const double processorStart = processorSeconds();
+        const Clock::time_point start = Clock::now();
+        const bool shown = readSheet(*wizard, preview);
+        state.SetIterationTime(seconds(Clock::now() - start));
+        processor += processorSeconds() - processorStart;
+        ++rounds;
+        if (!shown) {
+            state.SkipWithError("the wizard did not show the price list on its second page");
+            return;
+        }
+    }
+    state.counters["processor_ms"] = processor * 1000.0 / static_cast<double>(rounds);
+    state.counters["rows"] = Rows;
+}
+
+// How the catalog window comes to show the rows the wizard loaded.
+enum class Showing {
+    Insert,  // the loaded rows put into the window's model (what the window does)
+    Reread   // the whole catalog read again, as "Обновить" does
+};
+
+void showLoaded(TfCatalog &catalog, const TfImportExcel &wizard, int section, Showing showing)
+{
+    if (showing == Showing::Insert) {
+        catalog.showImported(section, wizard.loadedRows());
+        return;
+    }
+    catalog.refresh();
+    catalog.setCurrentSectionId(section);
+    catalog.setCurrentListId(section);
+}
+
+// From "Загрузить" to the catalog window painting its list with the new rows, on a catalog
+// holding one empty section. Each round starts from a new database; the reading and the
+// conversion before it are not timed. The processor's time is that of the timed part alone.
+void wizardLoad(benchmark::State &state, Showing showing)
+{
+    WizardSetting setting;
+    double loading = 0.0;
+    double shown = 0.0;
+    double processor = 0.0;
+    std::int64_t rounds = 0;
+    for (auto _ : state) {
+        std::unique_ptr<Workplace> place = makeWorkplace();
+        auto catalog = std::make_unique<TfCatalog>(*place->context);
+        PaintWatch list(catalog->list()->viewport());
+        catalog->showForBrowsing();
+        std::unique_ptr<TfImportExcel> wizard = openWizard(*place);
+        PaintWatch preview(previewOf(*wizard)->viewport());
+        if (!settle(list) || !readSheet(*wizard, preview) || !makeItems(*wizard)) {
+            state.SkipWithError("the wizard did not come to its last page");
+            return;
+        }
+
+        list.reset();
+        const double processorStart = processorSeconds();
+        const Clock::time_point start = Clock::now();
+        wizard->load();
+        const Clock::time_point loaded = Clock::now();
+        showLoaded(*catalog, *wizard, place->section, showing);
+        const bool painted = settle(list).has_value();
+        const Clock::time_point end = Clock::now();
+        processor += processorSeconds() - processorStart;
+        state.SetIterationTime(seconds(end - start));
+        if (wizard->result() != 1 || !painted || catalog->model().childrenOf(place->section).size() != Rows
+            || catalog->currentListId() != place->section) {
+            state.SkipWithError("the catalog window does not show the rows loaded");
+            return;
+        }
+        loading += seconds(loaded - start);
+        shown += seconds(end - loaded);
+        ++rounds;
+        closeNow(wizard);
+        closeNow(catalog);
+    }
+    state.counters["load_ms"] = loading * 1000.0 / static_cast<double>(rounds);
+    state.counters["show_ms"] = shown * 1000.0 / static_cast<double>(rounds);
+    state.counters["processor_ms"] = processor * 1000.0 / static_cast<double>(rounds);
+    state.counters["rows"] = Rows;
+}
+
+void BM_WizardLoad(benchmark::State &state)
+{
+    wizardLoad(state, Showing::Insert);
+}
+
+void BM_WizardLoadReread(benchmark::State &state)
+{
+    wizardLoad(state, Showing::Reread);
+}
+
+// The peak resident size over one whole import: the file chosen and read into the preview, the
+// items made, loaded, and shown in the catalog window.
+void BM_WizardMemory(benchmark::State &state)
+{
+    WizardSetting setting;
+    double peak = 0.0;
+    for (auto _ : state) {
+        std::unique_ptr<Workplace> place = makeWorkplace();
+        auto catalog = std::make_unique<TfCatalog>(*place->context);
+        PaintWatch list(catalog->list()->viewport());
+        catalog->showForBrowsing();
+        settle(list);
+        resetPeakResident();
+        const Clock::time_point start = Clock::now();
+        std::unique_ptr<TfImportExcel> wizard = openWizard(*place);
+        PaintWatch preview(previewOf(*wizard)->viewport());
+        const bool done = readSheet(*wizard, preview) && makeItems(*wizard);
+        list.reset();
+        wizard->load();
+        showLoaded(*catalog, *wizard, place->section, Showing::Insert);
+        settle(list);
+        state.SetIterationTime(seconds(Clock::now() - start));
+        peak = std::max(peak, peakResident());
+        if (!done || catalog->model().childrenOf(place->section).size() != Rows) {
+            state.SkipWithError("the import did not go through");
+            return;
+        }
+        closeNow(wizard);
+        closeNow(catalog);
+    }
+    state.counters["peak_resident_bytes"] = benchmark::Counter(peak, benchmark::Counter::kDefaults,
+                                                               benchmark::Counter::kIs1024);
+}
+
 class ImportSummary : public SummaryReporter
 {
 protected:
     void printSummary() const override
     {
-        constexpr int Width = 40;
+        constexpr int Width = 46;
         std::printf("\nSummary (medians, %d rows x %d columns)\n", Rows, Columns);
         std::printf("  %-*s %10s %10s\n", Width - 2, "", "wall", "processor");
         printTimes("bare libzip + XML parse (ms)", "BM_BareParse", Width);
@@ -232,9 +477,57 @@ protected:
         goal("whole read (wall)", Width, ms("BM_ReadXlsx", Rows), 2000.0, "ms");
         goal("whole read (processor)", Width, ms("BM_ReadXlsx", Rows, true), 2000.0, "ms");
         goal("peak resident during a read", Width, peak, 200.0, "MiB");
+
+        std::printf("\nThe wizard\n");
+        std::printf("  %-*s %10s %10s\n", Width - 2, "", "wall", "processor");
+        printWizard("Дальше to the preview shown (ms)", "BM_WizardRead", Width);
+        printWizard("Загрузить to the catalog shown (ms)", "BM_WizardLoad", Width);
+        // The window puts the loaded rows into its model; a re-reading of the whole catalog,
+        // the other way to show them, is measured beside it.
+        printParts("BM_WizardLoad", Width);
+        printWizard("the same, the catalog re-read (ms)", "BM_WizardLoadReread", Width);
+        printParts("BM_WizardLoadReread", Width);
+        const std::optional<double> wizardPeak = mib("BM_WizardMemory", Rows, "peak_resident_bytes");
+        if (wizardPeak) {
+            printPadded("peak resident over one import (MiB)", Width);
+            std::printf(" %10.1f\n", *wizardPeak);
+        }
+        std::printf("\nGoals\n");
+        goal("Дальше to the preview shown (wall)", Width, ms("BM_WizardRead", Rows), 2000.0, "ms");
+        goal("Дальше to the preview shown (processor)", Width, counter("BM_WizardRead", Rows, "processor_ms"),
+             2000.0, "ms");
+        goal("Загрузить to the catalog shown (wall)", Width, ms("BM_WizardLoad", Rows), 1000.0, "ms");
+        goal("Загрузить to the catalog shown (processor)", Width, counter("BM_WizardLoad", Rows, "processor_ms"),
+             1000.0, "ms");
+        goal("peak resident over one import", Width, wizardPeak, 200.0, "MiB");
     }
 
 private:
+    // The wall time of a wizard's step and the processor's time of the timed part alone (the
+    // time Google Benchmark reports also holds the untimed preparation of each round).
+    void printWizard(const char *caption, const char *benchmark, int width) const
+    {
+        const std::optional<double> wall = ms(benchmark, Rows);
+        const std::optional<double> processor = counter(benchmark, Rows, "processor_ms");
+        if (!wall || !processor)
+            return;
+        printPadded(caption, width);
+        std::printf(" %10.1f %10.1f\n", *wall, *processor);
+    }
+
+    // The wall times of the two parts of "Загрузить".
+    void printParts(const char *benchmark, int width) const
+    {
+        const std::optional<double> load = counter(benchmark, Rows, "load_ms");
+        const std::optional<double> show = counter(benchmark, Rows, "show_ms");
+        if (!load || !show)
+            return;
+        printPadded("  of it: into the database (ms)", width);
+        std::printf(" %10.1f\n", *load);
+        printPadded("  of it: shown in the window (ms)", width);
+        std::printf(" %10.1f\n", *show);
+    }
+
     void printTimes(const char *caption, const char *benchmark, int width) const
     {
         const std::optional<double> wall = ms(benchmark, Rows);
@@ -257,7 +550,16 @@ private:
 
 void registerBenchmarks()
 {
-    for (const auto &[name, function] : {std::pair("BM_BareParse", &BM_BareParse), std::pair("BM_ReadXlsx", &BM_ReadXlsx)}) {
+    // The memory first, while the process has not yet grown to hold the other rounds.
+    benchmark::RegisterBenchmark("BM_WizardMemory", &BM_WizardMemory)
+        ->Arg(Rows)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
+    for (const auto &[name, function] : {std::pair("BM_BareParse", &BM_BareParse), std::pair("BM_ReadXlsx", &BM_ReadXlsx),
+                                         std::pair("BM_WizardRead", &BM_WizardRead),
+                                         std::pair("BM_WizardLoad", &BM_WizardLoad),
+                                         std::pair("BM_WizardLoadReread", &BM_WizardLoadReread)}) {
         benchmark::RegisterBenchmark(name, function)
             ->Arg(Rows)
             ->Unit(benchmark::kMillisecond)

@@ -104,7 +104,7 @@ private slots:
         const QModelIndex price = c.window->list()->model()->index(c.window->list()->currentIndex().row(), 2,
                                                                      c.window->list()->currentIndex().parent());
         QCOMPARE(price.data().toString(), QStringLiteral("350.00"));
-        QVERIFY(!c.act("btnImport")->isEnabled());  // waits for the spreadsheet import
+        QVERIFY(c.act("btnImport")->isEnabled());  // into the item's section of works
     }
 
     void addingFollowsTheCurrentRow()

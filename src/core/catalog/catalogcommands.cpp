@@ -31,9 +31,9 @@ CatalogRow CatalogCommands::stored(int id)
     return CatalogRow::fromQuery(query);
 }
 
-void CatalogCommands::requireSection(int id, std::optional<int> tip)
+void CatalogCommands::requireSection(Database &db, int id, std::optional<int> tip)
 {
-    QSqlQuery query = m_db.exec(QStringLiteral("select Tip from Catalog where Id = ?"), {id});
+    QSqlQuery query = db.exec(QStringLiteral("select Tip from Catalog where Id = ?"), {id});
     const bool found = query.next();
     const int storedTip = found ? query.value(0).toInt() : 0;
     if (!found || !LineKind::isSection(storedTip) || (tip && storedTip != *tip))
@@ -60,7 +60,7 @@ int CatalogCommands::addSection(int parentId, const QString &name, int tip)
 {
     return m_db.withFreshKeys([&] {
         Transaction transaction(m_db);
-        requireSection(parentId);
+        requireSection(m_db, parentId);
         CatalogRow row;
         row.id = Keys::nextCatalogId(m_db);
         row.parentD = parentId;
@@ -77,7 +77,7 @@ int CatalogCommands::addItem(int parentId, const CatalogItemValues &values)
 {
     return m_db.withFreshKeys([&] {
         Transaction transaction(m_db);
-        requireSection(parentId);
+        requireSection(m_db, parentId);
         CatalogRow row;
         row.id = Keys::nextCatalogId(m_db);
         row.parentD = parentId;
@@ -165,7 +165,7 @@ CatalogCommands::MoveResult CatalogCommands::move(int id, int targetId, bool dro
     Transaction transaction(m_db);
     // The target as the database holds it now: it may be gone, or be another section under a
     // reused key.
-    requireSection(targetId, target->tip);
+    requireSection(m_db, targetId, target->tip);
     // Below the dragged row as the database holds it now (another workstation may have moved rows).
     if (m_db.scalar(QStringLiteral("select count(*) from (%1) below where Id = ?").arg(Subtree), {id, targetId}).toInt() > 0)
         return MoveResult::Nothing;

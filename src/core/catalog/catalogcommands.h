@@ -48,11 +48,13 @@ public:
     };
     MoveResult move(int id, int targetId, bool droppedOnSectionTree);
 
+    // Refuses (StoreError) when the section is not stored any more (another workstation deleted
+    // it), or is stored as another kind than the window shows. For writes that add below it,
+    // inside their transaction.
+    static void requireSection(Database &db, int id, std::optional<int> tip = std::nullopt);
+
 private:
     CatalogRow stored(int id);
-    // Refuses (StoreError) when the section is not stored any more (another workstation deleted
-    // it), or is stored as another kind than the window shows.
-    void requireSection(int id, std::optional<int> tip = std::nullopt);
     void keepParent(CatalogRow &row) const;
     void insertRow(const CatalogRow &row);
 

@@ -128,6 +128,38 @@ public:
         m_nodes[row.id] = std::move(n);
         endInsertRows();
     }
+    // Many rows at once, as a loaded price list brings them: the views are reset once instead of
+    // told of every row, each of which would shift all the rows after it under a parent of tens
+    // of thousands. The rows have keys of their own; a key the tree still holds loses its old row
+    // first, as with insertItem().
+    void insertItems(const QList<Row> &rows)
+    {
+        beginResetModel();
+        std::vector<Node *> added;
+        added.reserve(static_cast<size_t>(rows.size()));
+        for (const Row &row : rows) {
+            if (Node *old = node(row.id))
+                detach(old);
+            auto n = std::make_unique<Node>(row);
+            added.push_back(n.get());
+            m_nodes[row.id] = std::move(n);
+        }
+        for (Node *n : added)
+            n->parent = parentNodeFor(n->item);
+        std::vector<Node *> parents;
+        for (Node *n : added) {
+            if (inCircle(n))
+                n->parent = &m_top;
+            n->parent->children.push_back(n);
+            parents.push_back(n->parent);
+        }
+        std::sort(parents.begin(), parents.end());
+        parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+        for (Node *parent : parents)
+            sortChildren(parent);
+        storeInTreeOrder();
+        endResetModel();
+    }
     // A row with new values; when its parent or its place in the order changed, it moves there.
     // A parent below the row itself cannot be: the row then stays under its old parent.
     void updateItem(const Row &row)
@@ -356,6 +388,15 @@ private:
         ids.append(n->item.id);
         for (const Node *child : n->children)
             collect(child, ids);
+    }
+    // Takes a row with everything below it out of the tree without telling the views.
+    void detach(Node *n)
+    {
+        Node *parent = n->parent;
+        const auto row = static_cast<size_t>(n->row);
+        parent->children.erase(parent->children.begin() + static_cast<std::ptrdiff_t>(row));
+        renumber(parent, row);
+        forget(n);
     }
     void forget(Node *n)
     {

@@ -24,6 +24,7 @@
 #include "settings/settingkeys.h"
 #include "tfeditcatalog.h"
 #include "tfeditrasdel.h"
+#include "tfimportexcel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -196,7 +197,8 @@ void TfCatalog::buildCommands()
     on("btnTab", &TfCatalog::switchPane);
     m_actions.add("btnNastr", QStringLiteral("Настройка"), QKeySequence(Qt::CTRL | Qt::Key_N));
     on("btnNastr", &TfCatalog::showSettings);
-    m_actions.add("btnImport", QStringLiteral("Импортировать из Excel"), {}, false);
+    m_actions.add("btnImport", QStringLiteral("Импортировать из Excel"));
+    on("btnImport", &TfCatalog::importFromSpreadsheet);
     connect(m_actions.add("btnHelp", QStringLiteral("Вызвать справку"), Qt::Key_F1), &QAction::triggered, this,
             [] { Help::showTopic(HelpTopic); });
     connect(m_actions.add("btnAbout", QStringLiteral("О программе..")), &QAction::triggered, this,
@@ -997,4 +999,37 @@ void TfCatalog::showSettings()
 {
     TfTempDialog host(this);
     host.execWith(m_settings, QStringLiteral("Настройка"), centre(), 40);
+}
+
+// ---- spreadsheet import ---------------------------------------------------------------------
+
+void TfCatalog::importFromSpreadsheet()
+{
+    // Into the tree's section, or into the list's section of works and materials, or into the
+    // section of the list's item.
+    const CatalogRow *row = m_model->item(m_treeActive ? currentSectionId() : currentListId());
+    if (!row || m_searchMode)
+        return;
+    const std::optional<CatalogRow> section = rowOf(row->isItem() ? row->parentD : row->id);
+    if (!section || section->tip != LineKind::Works)
+        return;
+    QList<CatalogRow> loaded;
+    if (ShowImportExcel(this, m_context.db(), section->id, section->name, &loaded) == 1)
+        showImported(section->id, loaded);
+}
+
+void TfCatalog::showImported(int sectionId, const QList<CatalogRow> &rows)
+{
+    // The rows as loaded go into the model at once, which costs what the list costs; re-reading
+    // the whole catalog costs what the catalog costs and was slower already on an empty one.
+    // Nothing else was changed by the import; changes from elsewhere come with the next refresh.
+    BusyCursor busy;
+    setUpdatesEnabled(false);
+    m_model->insertItems(rows);
+    m_tree->expandAll();
+    m_list->expandAll();
+    setCurrentSectionId(sectionId);
+    setCurrentListId(sectionId);
+    setUpdatesEnabled(true);
+    updateCommands();
 }

@@ -69,6 +69,10 @@ public:
     // "Печать" (the whole catalog) and "Печать текущего раздела" (the section of the view that has
     // the focus; started in the section tree, the focus goes back there).
     void print(bool currentSection);
+    // "Импортировать из Excel": the import wizard for the section in question; the rows it added
+    // shown under their section afterwards (showImported), the section current in both views.
+    void importFromSpreadsheet();
+    void showImported(int sectionId, const QList<CatalogRow> &rows);
 
     int currentListId() const;
     void setCurrentListId(int id);
