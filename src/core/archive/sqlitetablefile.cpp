@@ -1,0 +1,224 @@
+#include "sqlitetablefile.h"
+
+#include "archiveerror.h"
+#include "storage/database.h"
+#include "storage/schema.h"
+#include "storage/storeerror.h"
+
+#include <sqlite3.h>
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFile>
+#include <QSqlDriver>
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace {
+
+sqlite3 *sqliteHandle(Database &db)
+{
+    const QVariant handle = db.connection().driver()->handle();
+    if (db.dialect().kind() != Dialect::Kind::SQLite || !handle.isValid()
+        || std::strcmp(handle.typeName(), "sqlite3*") != 0)
+        throw StoreError(QStringLiteral("Резервная копия этой базы данных программой не поддерживается."));
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+QString nextSchemaName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("tablefile%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+QString columnsOf(const TableLayout &layout)
+{
+    QStringList names;
+    for (const Field &field : layout.fields)
+        names.append(field.name);
+    return names.join(QStringLiteral(", "));
+}
+
+// A database attached to the live connection under a schema name of its own, detached again
+// when this goes. A file name is bound as a parameter.
+class Attachment
+{
+public:
+    Attachment(Database &db, const QString &filePath) : m_db(db), m_schema(nextSchemaName())
+    {
+        m_db.exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(m_schema), {filePath});
+    }
+    ~Attachment()
+    {
+        try {
+            m_db.exec(QStringLiteral("DETACH DATABASE %1").arg(m_schema));
+        } catch (const StoreError &) {
+            // Only possible while a statement still reads it; the connection ends with the
+            // program and takes the schema with it. Nothing of the user's data depends on it.
+        }
+    }
+    Attachment(const Attachment &) = delete;
+    Attachment &operator=(const Attachment &) = delete;
+
+    const QString &schema() const { return m_schema; }
+
+private:
+    Database &m_db;
+    QString m_schema;
+};
+
+// A read transaction: from its first read to its end every statement sees the same state of the
+// live database, while other workstations wait to commit. Writes go only to attached files.
+class ReadSnapshot
+{
+public:
+    explicit ReadSnapshot(Database &db) : m_db(db) { m_db.exec(QStringLiteral("BEGIN")); }
+    ~ReadSnapshot()
+    {
+        if (m_open) {
+            try {
+                m_db.exec(QStringLiteral("ROLLBACK"));
+            } catch (const StoreError &) {
+                // The store ended the transaction itself on the error that brought us here.
+            }
+        }
+    }
+    void commit()
+    {
+        m_db.exec(QStringLiteral("COMMIT"));
+        m_open = false;
+    }
+
+private:
+    Database &m_db;
+    bool m_open = true;
+};
+
+void createTableFile(const QString &path, const TableLayout &layout)
+{
+    QFile::remove(path);
+    const std::unique_ptr<Database> file = Database::openSqlite(path, Database::Access::ReadWrite, true);
+    file->exec(Schema::createStatement(Dialect::sqlite(), layout));
+}
+
+} // namespace
+
+QStringList SqliteTableFile::writeSnapshot(Database &db, const QList<TableLayout> &tables, const QString &folder,
+                                           const ArchiveProgress &progress)
+{
+    sqliteHandle(db);
+    QStringList paths;
+    std::vector<std::unique_ptr<Attachment>> files;
+    for (const TableLayout &table : tables) {
+        const QString path = QDir(folder).filePath(table.name + QStringLiteral(".DB"));
+        createTableFile(path, table);
+        auto file = std::make_unique<Attachment>(db, path);
+        // Scratch files until the archive is written: a failure throws them away whole.
+        db.exec(QStringLiteral("PRAGMA %1.journal_mode = OFF").arg(file->schema()));
+        db.exec(QStringLiteral("PRAGMA %1.synchronous = OFF").arg(file->schema()));
+        files.push_back(std::move(file));
+        paths.append(path);
+    }
+
+    ReadSnapshot snapshot(db);
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        report(progress, QStringLiteral("Таблица %1").arg(tables[i].name));
+        db.exec(QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %3 FROM main.%2")
+                    .arg(files[i]->schema(), tables[i].name, columnsOf(tables[i])));
+    }
+    snapshot.commit();
+    return paths;
+}
+
+// The file is attached as an empty in-memory database, which then takes a copy of the entry's
+// bytes as its content. SQLite owns and frees the copy, so the entry need not outlive it.
+SqliteTableFile::SqliteTableFile(Database &db, const TableLayout &layout, const ArchiveEntry &entry)
+    : m_db(db), m_layout(layout), m_entryName(entry.name()), m_schema(nextSchemaName())
+{
+    sqlite3 *handle = sqliteHandle(db);
+    m_db.exec(QStringLiteral("ATTACH DATABASE ':memory:' AS %1").arg(m_schema));
+    try {
+        const auto size = sqlite3_int64(entry.size());
+        auto *copy = static_cast<unsigned char *>(sqlite3_malloc64(sqlite3_uint64(size)));
+        if (!copy)
+            throw std::bad_alloc();
+        std::memcpy(copy, entry.data().data(), size_t(size));
+        // Not marked read-only: the replacing transaction takes the write lock of every attached
+        // database, this one included. Nothing writes to it.
+        const int rc = sqlite3_deserialize(handle, m_schema.toUtf8().constData(), copy, size, size,
+                                           SQLITE_DESERIALIZE_FREEONCLOSE);
+        if (rc != SQLITE_OK)
+            throw StoreError(QString(), QString::fromUtf8(sqlite3_errstr(rc)));
+        // The schema first: only a table exactly like ours is read any further.
+        checkSchema();
+        checkIntegrity();
+    } catch (const StoreError &error) {
+        detach();
+        throw ArchiveError(ArchiveError::Reason::DamagedTable,
+                           QStringLiteral("Таблица «%1» в архиве повреждена. Выберите другую копию.").arg(m_entryName),
+                           error.detail());
+    } catch (...) {
+        detach();
+        throw;
+    }
+}
+
+SqliteTableFile::~SqliteTableFile()
+{
+    detach();
+}
+
+void SqliteTableFile::detach() noexcept
+{
+    if (m_schema.isEmpty())
+        return;
+    try {
+        m_db.exec(QStringLiteral("DETACH DATABASE %1").arg(m_schema));
+    } catch (const StoreError &) {
+        // See Attachment: the in-memory copy stays with the connection until it closes.
+    }
+    m_schema.clear();
+}
+
+void SqliteTableFile::checkSchema()
+{
+    const QString expected = Schema::createStatement(Dialect::sqlite(), m_layout);
+    bool tableFound = false;
+    QString other;
+    QSqlQuery objects = m_db.exec(QStringLiteral("SELECT type, name, tbl_name, sql FROM %1.sqlite_master").arg(m_schema));
+    while (objects.next()) {
+        const QString type = objects.value(0).toString();
+        const QString name = objects.value(1).toString();
+        const bool ofTable = objects.value(2).toString() == m_layout.name;
+        const QVariant sql = objects.value(3);
+        if (type == QStringLiteral("table") && name == m_layout.name && sql.toString() == expected)
+            tableFound = true;
+        else if (!(type == QStringLiteral("index") && ofTable && sql.isNull()))  // the key's own index
+            other = type + u' ' + name + QStringLiteral(": ") + sql.toString().left(300);
+    }
+    if (!tableFound || !other.isEmpty())
+        throw ArchiveError(ArchiveError::Reason::WrongLayout,
+                           QStringLiteral("Файл «%1» в архиве не является таблицей %2 этой программы: в нём другие "
+                                          "поля или другие данные. Выберите другую копию.")
+                               .arg(m_entryName, m_layout.name),
+                           other.isEmpty() ? QStringLiteral("Таблицы %1 в файле нет.").arg(m_layout.name) : other);
+}
+
+void SqliteTableFile::checkIntegrity()
+{
+    QStringList problems;
+    QSqlQuery result = m_db.exec(QStringLiteral("PRAGMA %1.integrity_check(10)").arg(m_schema));
+    while (result.next())
+        problems.append(result.value(0).toString());
+    if (problems != QStringList{QStringLiteral("ok")})
+        throw StoreError(QString(), problems.join(u'\n').left(1000));
+}
+
+void SqliteTableFile::copyInto() const
+{
+    m_db.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM %3.%1")
+                  .arg(m_layout.name, columnsOf(m_layout), m_schema));
+}
