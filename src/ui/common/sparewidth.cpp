@@ -5,9 +5,9 @@
 #include <QTableView>
 
 SpareWidth::SpareWidth(QTableView *view, const QList<int> &columns)
-    : QObject(view), m_view(view), m_header(view->horizontalHeader()), m_columns(columns)
+    : QObject(view), m_view(view), m_viewport(view->viewport()), m_header(view->horizontalHeader()), m_columns(columns)
 {
-    view->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     // A dragged column keeps the width it was dragged to: that is its base now.
     connect(m_header, &QHeaderView::sectionResized, this, [this](int column) {
         if (!m_fitting)
@@ -63,7 +63,9 @@ void SpareWidth::fit()
 
 bool SpareWidth::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+    // The view's destructor still resizes the viewport once the view is no table view any more:
+    // then there is nothing to fit, and the view must not be called.
+    if (watched == m_viewport && event->type() == QEvent::Resize && qobject_cast<QTableView *>(parent()))
         fit();
     return QObject::eventFilter(watched, event);
 }

@@ -6,6 +6,7 @@
 
 class QHeaderView;
 class QTableView;
+class QWidget;
 
 // Gives the width a table's viewport has beyond its columns to a few chosen columns (the text
 // columns), in proportion to their own widths, and takes it back when the viewport narrows. The
@@ -29,6 +30,7 @@ private:
     int baseWidth(int column) const;
 
     QTableView *m_view;
+    QWidget *m_viewport;
     QHeaderView *m_header;
     QList<int> m_columns;
     QHash<int, int> m_share;  // what fit() added to each column
