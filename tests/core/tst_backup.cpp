@@ -118,7 +118,8 @@ QString tempDirOf(const TestDatabase &t)
 int restoreChild(const QString &databaseDir, const QString &archive)
 {
     auto db = Database::openSqlite(DatabaseFile::pathIn(databaseDir));
-    RescueDB(*db, archive, [](const QString &line) {
+    const QTemporaryDir temp;
+    RescueDB(*db, archive, temp.path(), [](const QString &line) {
         std::printf("%s\n", line.toUtf8().constData());
         std::fflush(stdout);
     });
@@ -162,7 +163,7 @@ private slots:
         t.db().exec(QStringLiteral("insert into Presets (Id, Name) values (3, ?)"), {QStringLiteral("Лишний")});
         QVERIFY(tableHashes(t.db()) != before);
 
-        QCOMPARE(RescueDB(t.db(), path), Schema::mainTables());
+        QCOMPARE(RescueDB(t.db(), path, tempDirOf(t)), Schema::mainTables());
         QCOMPARE(tableHashes(t.db()), before);
     }
 
@@ -229,7 +230,7 @@ private slots:
         writeEstimate();  // the snapshot is over: the other workstation goes on
         QVERIFY(tableHashes(t.db()) != before);
 
-        RescueDB(t.db(), path);
+        RescueDB(t.db(), path, tempDirOf(t));
         QCOMPARE(tableHashes(t.db()), before);
     }
 
@@ -324,7 +325,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("чужой.rdb"));
         writeFileBytes(path, archive);
         try {
-            RescueDB(t.db(), path);
+            RescueDB(t.db(), path, tempDirOf(t));
             QFAIL("restored");
         } catch (const ArchiveError &error) {
             QCOMPARE(error.reason(), reason);
@@ -332,6 +333,7 @@ private slots:
         }
         QCOMPARE(readFileBytes(databaseFileOf(t)), before);
         QVERIFY(!QFile::exists(databaseFileOf(t) + QStringLiteral("-journal")));
+        QCOMPARE(QDir(tempDirOf(t)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
         // The connection goes on working: nothing of the archive stays attached to it.
         QCOMPARE(t.db().scalar(QStringLiteral("select count(*) from pragma_database_list")).toInt(), 1);
     }
@@ -379,7 +381,7 @@ private slots:
         }
         TestDatabase t;
         fillAllTables(t.db());
-        RescueDB(t.db(), path);
+        RescueDB(t.db(), path, tempDirOf(t));
         QCOMPARE(tableHashes(t.db()), tableHashes(expected.db()));
         QCOMPARE(SqlValue::toMoney(t.db().scalar(QStringLiteral("select Kol from BContent where Id = 3"))),
                  Money::parse(QStringLiteral("20.0001")));
@@ -479,7 +481,7 @@ private slots:
         t.db().exec(QStringLiteral("delete from Oplata"));
         QMap<QString, QByteArray> changed = tableHashes(t.db());
 
-        CatalogExchange::importFrom(t.db(), path);
+        CatalogExchange::importFrom(t.db(), path, tempDirOf(t));
         changed[QStringLiteral("Catalog")] = exported[QStringLiteral("Catalog")];
         QCOMPARE(tableHashes(t.db()), changed);
     }
@@ -497,7 +499,7 @@ private slots:
         t.db().exec(QStringLiteral("delete from Presets"));
         QMap<QString, QByteArray> changed = tableHashes(t.db());
 
-        CatalogExchange::importFrom(t.db(), path);
+        CatalogExchange::importFrom(t.db(), path, tempDirOf(t));
         changed[QStringLiteral("Catalog")] = saved[QStringLiteral("Catalog")];
         QCOMPARE(tableHashes(t.db()), changed);
     }
@@ -530,7 +532,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("x.spr"));
         writeFileBytes(path, archive);
         try {
-            CatalogExchange::importFrom(t.db(), path);
+            CatalogExchange::importFrom(t.db(), path, tempDirOf(t));
             QFAIL("imported");
         } catch (const ArchiveError &error) {
             QVERIFY2(error.userMessage().contains(message), qPrintable(error.message()));

@@ -1,13 +1,11 @@
 #include "catalogexchange.h"
 
 #include "archiveerror.h"
-#include "cabinet.h"
+#include "extractedarchive.h"
 #include "tablearchive.h"
 #include "tablereplacement.h"
 #include "versionline.h"
 #include "storage/schema.h"
-
-#include <QFileInfo>
 
 namespace CatalogExchange {
 
@@ -24,16 +22,6 @@ const TableLayout &catalogLayout()
     return *Schema::table(QStringLiteral("Catalog"));
 }
 
-// The entry named so, letter case ignored.
-const ArchiveEntry *findEntry(const QList<ArchiveEntry> &entries, const QString &name)
-{
-    for (qsizetype i = 1; i < entries.size(); ++i) {
-        if (entries[i].name().compare(name, Qt::CaseInsensitive) == 0)
-            return &entries[i];
-    }
-    return nullptr;
-}
-
 } // namespace
 
 QString defaultFileName(const QDate &date)
@@ -46,22 +34,22 @@ void exportTo(Database &db, const QString &filePath, const QString &tempDir, con
     TableArchive::write(db, filePath, tempDir, {{&catalogLayout(), exchangeEntryName()}}, progress);
 }
 
-void importFrom(Database &db, const QString &filePath, const ArchiveProgress &progress)
+void importFrom(Database &db, const QString &filePath, const QString &tempDir, const ArchiveProgress &progress)
 {
     report(progress, QStringLiteral("Чтение архива"));
-    const QList<ArchiveEntry> entries = Cabinet::read(filePath);
-    VersionLine::check(entries, VersionLine::current());
+    const ExtractedArchive archive(filePath, tempDir);
+    archive.checkVersion(VersionLine::current());
 
-    const ArchiveEntry *catalog = findEntry(entries, catalogLayout().name + QStringLiteral(".DB"));
+    const Cabinet::ExtractedFile *catalog = archive.find(catalogLayout().name + QStringLiteral(".DB"));
     if (!catalog)
-        catalog = findEntry(entries, exchangeEntryName());
+        catalog = archive.find(exchangeEntryName());
     if (!catalog)
         throw ArchiveError(ArchiveError::Reason::MissingTables,
                            QStringLiteral("В файле «%1» нет справочников. Выберите файл обмена справочниками (*.spr) "
                                           "или резервную копию базы данных.")
-                               .arg(QFileInfo(filePath).fileName()));
+                               .arg(archive.fileName()));
     TableReplacement replacement(db);
-    report(progress, QStringLiteral("Проверка таблицы %1").arg(catalog->name()));
+    report(progress, QStringLiteral("Проверка таблицы %1").arg(catalog->name));
     replacement.addFile(catalogLayout(), *catalog);
     replacement.commit(progress);
 }

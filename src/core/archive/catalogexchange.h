@@ -19,7 +19,7 @@ void exportTo(Database &db, const QString &filePath, const QString &tempDir, con
 
 // Replaces the whole catalog, in one transaction, with the one the archive holds: its
 // "Catalog.DB" when it is a full backup, else its "SprTov.DB". Nothing else of the archive is
-// read. Throws ArchiveError (refused, nothing changed), StoreError or MoneyError.
-void importFrom(Database &db, const QString &filePath, const ArchiveProgress &progress = {});
+// read. The archive is extracted into a scratch folder under tempDir, removed afterwards. Throws ArchiveError (refused, nothing changed), StoreError or MoneyError.
+void importFrom(Database &db, const QString &filePath, const QString &tempDir, const ArchiveProgress &progress = {});
 
 } // namespace CatalogExchange

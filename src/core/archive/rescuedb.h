@@ -7,8 +7,9 @@
 
 class Database;
 
-// Restores the main database from the backup at filePath. The whole archive is read and checked
-// before the database is touched: "version.txt" first with the current version line, then every
+// Restores the main database from the backup at filePath. The archive is extracted into a scratch
+// folder under tempDir, removed afterwards, and all of it is checked before the database is
+// touched: "version.txt" first with the current version line, then every
 // entry named after a main table ("BSmeta.DB" ...) a sound table file of that table, this
 // program's SQLite table file or a Paradox table of the system it replaces. Entries of other
 // names are not read. Then the tables the archive holds are replaced in one transaction; the
@@ -16,4 +17,5 @@ class Database;
 //
 // Throws ArchiveError (the archive is refused: the database is as it was), StoreError (the
 // replacement failed and was rolled back) or MoneyError.
-QStringList RescueDB(Database &db, const QString &filePath, const ArchiveProgress &progress = {});
+QStringList RescueDB(Database &db, const QString &filePath, const QString &tempDir,
+                     const ArchiveProgress &progress = {});

@@ -5,27 +5,20 @@
 #include "storage/schema.h"
 #include "storage/storeerror.h"
 
-#include <sqlite3.h>
-
 #include <QAtomicInt>
 #include <QDir>
 #include <QFile>
-#include <QSqlDriver>
 
-#include <cstring>
 #include <memory>
-#include <new>
 #include <vector>
 
 namespace {
 
-sqlite3 *sqliteHandle(Database &db)
+// Table files are attached to the live connection: its store must be SQLite too.
+void requireSqlite(const Database &db)
 {
-    const QVariant handle = db.connection().driver()->handle();
-    if (db.dialect().kind() != Dialect::Kind::SQLite || !handle.isValid()
-        || std::strcmp(handle.typeName(), "sqlite3*") != 0)
+    if (db.dialect().kind() != Dialect::Kind::SQLite)
         throw StoreError(QStringLiteral("Резервная копия этой базы данных программой не поддерживается."));
-    return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
 QString nextSchemaName()
@@ -109,7 +102,7 @@ void createTableFile(const QString &path, const TableLayout &layout)
 QStringList SqliteTableFile::writeSnapshot(Database &db, const QList<TableLayout> &tables, const QString &folder,
                                            const ArchiveProgress &progress)
 {
-    sqliteHandle(db);
+    requireSqlite(db);
     QStringList paths;
     std::vector<std::unique_ptr<Attachment>> files;
     for (const TableLayout &table : tables) {
@@ -133,25 +126,14 @@ QStringList SqliteTableFile::writeSnapshot(Database &db, const QList<TableLayout
     return paths;
 }
 
-// The file is attached as an empty in-memory database, which then takes a copy of the entry's
-// bytes as its content. SQLite owns and frees the copy, so the entry need not outlive it.
-SqliteTableFile::SqliteTableFile(Database &db, const TableLayout &layout, const ArchiveEntry &entry)
-    : m_db(db), m_layout(layout), m_entryName(entry.name()), m_schema(nextSchemaName())
+SqliteTableFile::SqliteTableFile(Database &db, const TableLayout &layout, const QString &filePath,
+                                 const QString &entryName)
+    : m_db(db), m_layout(layout), m_entryName(entryName), m_schema(nextSchemaName())
 {
-    sqlite3 *handle = sqliteHandle(db);
-    m_db.exec(QStringLiteral("ATTACH DATABASE ':memory:' AS %1").arg(m_schema));
+    requireSqlite(db);
     try {
-        const auto size = sqlite3_int64(entry.size());
-        auto *copy = static_cast<unsigned char *>(sqlite3_malloc64(sqlite3_uint64(size)));
-        if (!copy)
-            throw std::bad_alloc();
-        std::memcpy(copy, entry.data().data(), size_t(size));
-        // Not marked read-only: the replacing transaction takes the write lock of every attached
-        // database, this one included. Nothing writes to it.
-        const int rc = sqlite3_deserialize(handle, m_schema.toUtf8().constData(), copy, size, size,
-                                           SQLITE_DESERIALIZE_FREEONCLOSE);
-        if (rc != SQLITE_OK)
-            throw StoreError(QString(), QString::fromUtf8(sqlite3_errstr(rc)));
+        // SQLite reads the file's header as it attaches it.
+        m_db.exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(m_schema), {filePath});
         // The schema first: only a table exactly like ours is read any further.
         checkSchema();
         checkIntegrity();
@@ -178,7 +160,7 @@ void SqliteTableFile::detach() noexcept
     try {
         m_db.exec(QStringLiteral("DETACH DATABASE %1").arg(m_schema));
     } catch (const StoreError &) {
-        // See Attachment: the in-memory copy stays with the connection until it closes.
+        // See Attachment.
     }
     m_schema.clear();
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "archiveentry.h"
 #include "archiveprogress.h"
 
 #include <QList>
@@ -26,11 +25,11 @@ public:
     static QStringList writeSnapshot(Database &db, const QList<TableLayout> &tables, const QString &folder,
                                      const ArchiveProgress &progress = {});
 
-    // Attaches a copy of the table file in `entry` to the live connection and checks it before
-    // anything reads its rows: its schema holds exactly the table of `layout` as this program
-    // creates it (nothing else, no other fields), then PRAGMA integrity_check finds it sound.
-    // Throws ArchiveError naming the entry.
-    SqliteTableFile(Database &db, const TableLayout &layout, const ArchiveEntry &entry);
+    // Attaches the table file at filePath (a scratch file, extracted from an archive) to the live
+    // connection and checks it before anything reads its rows: its schema holds exactly the table
+    // of `layout` as this program creates it (nothing else, no other fields), then
+    // PRAGMA integrity_check finds it sound. Throws ArchiveError naming entryName.
+    SqliteTableFile(Database &db, const TableLayout &layout, const QString &filePath, const QString &entryName);
     // Detaches the file.
     ~SqliteTableFile();
 

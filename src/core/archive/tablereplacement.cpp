@@ -9,6 +9,7 @@
 #include "storage/schema.h"
 #include "storage/values.h"
 
+#include <QFile>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,6 +22,9 @@ struct TableReplacement::Table
 };
 
 namespace {
+
+// Enough of a file to tell its format.
+constexpr qint64 HeaderBytes = 128;
 
 QVariant storedValue(const TableReader &reader, qsizetype row, int column, const Field &field)
 {
@@ -40,10 +44,10 @@ QVariant storedValue(const TableReader &reader, qsizetype row, int column, const
 
 // A Paradox table's rows in the fields of the layout. A row without its key, or with the key of
 // another row, is refused here rather than by the store, with a message that names the table.
-QList<QVariantList> paradoxRows(const TableLayout &layout, const ArchiveEntry &entry)
+QList<QVariantList> paradoxRows(const TableLayout &layout, const QByteArray &bytes, const QString &entryName)
 {
-    const TableData data = ParadoxTable::read(entry.data(), entry.name());
-    const TableReader reader(data, entry.name());
+    const TableData data = ParadoxTable::read(bytes, entryName);
+    const TableReader reader(data, entryName);
     QList<int> columns;
     QList<int> keyPositions;
     for (const Field &field : layout.fields) {
@@ -66,7 +70,7 @@ QList<QVariantList> paradoxRows(const TableLayout &layout, const ArchiveEntry &e
                 throw ArchiveError(ArchiveError::Reason::WrongLayout,
                                    QStringLiteral("В таблице «%1» есть запись без ключа (поле %2). Таблица повреждена: "
                                                   "выберите другую копию.")
-                                       .arg(entry.name(), layout.fields[position].name));
+                                       .arg(entryName, layout.fields[position].name));
             key.append(row[position].toString());
         }
         const QString joined = key.join(u'/');
@@ -74,7 +78,7 @@ QList<QVariantList> paradoxRows(const TableLayout &layout, const ArchiveEntry &e
             throw ArchiveError(ArchiveError::Reason::WrongLayout,
                                QStringLiteral("В таблице «%1» ключ %2 записан дважды. Таблица повреждена: выберите "
                                               "другую копию.")
-                                   .arg(entry.name(), joined));
+                                   .arg(entryName, joined));
         keys.insert(joined);
         rows.append(row);
     }
@@ -118,14 +122,22 @@ const TableLayout *TableReplacement::layoutOf(const QString &entryName)
     return Schema::table(entryName.chopped(suffix.size()));
 }
 
-void TableReplacement::addFile(const TableLayout &layout, const ArchiveEntry &entry)
+void TableReplacement::addFile(const TableLayout &layout, const Cabinet::ExtractedFile &file)
 {
+    QFile bytes(file.path);
+    if (!bytes.open(QIODevice::ReadOnly))
+        throw ArchiveError(ArchiveError::Reason::CannotOpen,
+                           QStringLiteral("Не удалось прочитать таблицу «%1», извлечённую из архива, в папке Temp "
+                                          "программы. Проверьте доступ к этой папке.")
+                               .arg(file.name),
+                           bytes.errorString());
     Table table;
     table.layout = &layout;
-    if (TableFile::require(entry.data(), entry.name()) == TableFile::Format::Sqlite)
-        table.file = std::make_unique<SqliteTableFile>(m_db, layout, entry);
+    if (TableFile::require(bytes.peek(HeaderBytes), file.name) == TableFile::Format::Sqlite)
+        table.file = std::make_unique<SqliteTableFile>(m_db, layout, file.path, file.name);
     else
-        table.rows = paradoxRows(layout, entry);
+        // The tables of the system this program replaced are small: read whole.
+        table.rows = paradoxRows(layout, bytes.readAll(), file.name);
     add(std::move(table));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "archiveentry.h"
 #include "archiveprogress.h"
+#include "cabinet.h"
 
 #include <QList>
 #include <QString>
@@ -32,10 +32,11 @@ public:
     // any other name.
     static const TableLayout *layoutOf(const QString &entryName);
 
-    // A table file for the table of `layout`, recognised by its content: this program's SQLite
-    // table file, or a Paradox table in the layout of the system this program replaces (fields
-    // found by name, text cut to the field widths). Throws ArchiveError naming the entry.
-    void addFile(const TableLayout &layout, const ArchiveEntry &entry);
+    // A table file extracted from an archive for the table of `layout`, recognised by its
+    // content: this program's SQLite table file, or a Paradox table in the layout of the system
+    // this program replaces (fields found by name, text cut to the field widths). Throws
+    // ArchiveError naming the entry.
+    void addFile(const TableLayout &layout, const Cabinet::ExtractedFile &file);
     // Rows already in the fields of `layout`, in its order, as they are bound to statements.
     void addRows(const TableLayout &layout, QList<QVariantList> rows);
 

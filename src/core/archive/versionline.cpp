@@ -52,10 +52,18 @@ QString VersionLine::read(QByteArrayView bytes)
 
 void VersionLine::check(const QList<ArchiveEntry> &entries, const QString &expected)
 {
-    if (entries.isEmpty() || entries.first().name().compare(fileName(), Qt::CaseInsensitive) != 0)
+    if (entries.isEmpty())
+        check(QString(), QByteArrayView(), expected);
+    else
+        check(entries.first().name(), entries.first().data(), expected);
+}
+
+void VersionLine::check(const QString &firstName, QByteArrayView firstBytes, const QString &expected)
+{
+    if (firstName.compare(fileName(), Qt::CaseInsensitive) != 0)
         throw ArchiveError(ArchiveError::Reason::NoVersion,
                            QStringLiteral("Загрузка отменена. Не определена версия программы, создавшей этот файл."));
-    const QString line = read(entries.first().data());
+    const QString line = read(firstBytes);
     if (line != expected)
         throw ArchiveError(ArchiveError::Reason::WrongVersion,
                            QStringLiteral("Это данные от ") + line.left(ShownLineLength) + u'.');

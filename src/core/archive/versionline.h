@@ -29,4 +29,6 @@ public:
     // `expected`; throws ArchiveError otherwise (NoVersion, WrongVersion) with the message the
     // user sees.
     static void check(const QList<ArchiveEntry> &entries, const QString &expected);
+    // The same for the name and bytes of the first entry (no name when the archive is empty).
+    static void check(const QString &firstName, QByteArrayView firstBytes, const QString &expected);
 };

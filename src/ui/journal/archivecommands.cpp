@@ -159,7 +159,9 @@ void restore(TfMain &journal, AppContext &context)
         return;
     const bool restored = runArchiveWork(QStringLiteral("Восстановление"),
                                          QStringLiteral("Восстановление базы данных из резервной копии."),
-                                         [&](const ArchiveProgress &progress) { RescueDB(context.db(), file, progress); });
+                                         [&](const ArchiveProgress &progress) {
+                                             RescueDB(context.db(), file, context.folders().tempDir, progress);
+                                         });
     if (restored)
         rereadCatalog();
     reopenJournal(journal);
@@ -218,7 +220,8 @@ void importCatalog(TfMain &journal, AppContext &context)
         return;
     const bool loaded = runArchiveWork(QStringLiteral("Обмен данными"), QStringLiteral("Загрузка справочников."),
                                        [&](const ArchiveProgress &progress) {
-                                           CatalogExchange::importFrom(context.db(), file, progress);
+                                           CatalogExchange::importFrom(context.db(), file, context.folders().tempDir,
+                                                                       progress);
                                        });
     if (loaded) {
         rereadCatalog();
