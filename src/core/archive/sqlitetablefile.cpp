@@ -90,10 +90,15 @@ private:
     bool m_open = true;
 };
 
+// A new table file, empty. It is scratch until the archive is written, so nothing waits for the
+// disk; large pages make fewer of them to fill and to compress.
 void createTableFile(const QString &path, const TableLayout &layout)
 {
     QFile::remove(path);
     const std::unique_ptr<Database> file = Database::openSqlite(path, Database::Access::ReadWrite, true);
+    file->exec(QStringLiteral("PRAGMA page_size = 16384"));
+    file->exec(QStringLiteral("PRAGMA journal_mode = OFF"));
+    file->exec(QStringLiteral("PRAGMA synchronous = OFF"));
     file->exec(Schema::createStatement(Dialect::sqlite(), layout));
 }
 
@@ -109,7 +114,6 @@ QStringList SqliteTableFile::writeSnapshot(Database &db, const QList<TableLayout
         const QString path = QDir(folder).filePath(table.name + QStringLiteral(".DB"));
         createTableFile(path, table);
         auto file = std::make_unique<Attachment>(db, path);
-        // Scratch files until the archive is written: a failure throws them away whole.
         db.exec(QStringLiteral("PRAGMA %1.journal_mode = OFF").arg(file->schema()));
         db.exec(QStringLiteral("PRAGMA %1.synchronous = OFF").arg(file->schema()));
         files.push_back(std::move(file));
