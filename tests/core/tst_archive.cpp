@@ -132,6 +132,34 @@ private slots:
         QCOMPARE(Cabinet::readBytes(fileBytes(path)).at(1).data(), entries[1].data());
     }
 
+    void extractingWritesEachEntryUnderItsPosition()
+    {
+        // A Windows-1251 name without the UTF flag: decoded for the caller, never used as a path.
+        const QByteArray cp1251 = QStringEncoder("windows-1251").encode(QStringLiteral("Смета.DB"));
+        const QByteArray cabinet = withName(cabinetOf({ArchiveEntry(QStringLiteral("version.txt"), QByteArray("v")),
+                                                       ArchiveEntry(QStringLiteral("xxxxx.DB"), pseudoRandom(70000, 4))}),
+                                            "xxxxx.DB", cp1251);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.rdb"));
+        writeFile(path, cabinet);
+        const QString folder = dir.filePath(QStringLiteral("out"));
+        QDir().mkpath(folder);
+        const QList<Cabinet::ExtractedFile> files = Cabinet::extract(path, folder);
+        QCOMPARE(files.size(), 2);
+        QCOMPARE(files[1].name, QStringLiteral("Смета.DB"));
+        QCOMPARE(files[1].path, QDir(folder).filePath(QStringLiteral("entry2")));
+        QCOMPARE(fileBytes(files[1].path), pseudoRandom(70000, 4));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{QStringLiteral("entry1"), QStringLiteral("entry2")}));
+
+        // A refused archive writes nothing.
+        writeFile(path, withName(cabinetOf({ArchiveEntry(QStringLiteral("abcx.DB"), QByteArray("x"))}), "abcx.DB", "../x.DB"));
+        const QString other = dir.filePath(QStringLiteral("other"));
+        QDir().mkpath(other);
+        QVERIFY_THROWS_EXCEPTION(ArchiveError, Cabinet::extract(path, other));
+        QCOMPARE(QDir(other).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("x.DB"))));
+    }
+
     void writingReplacesAnExistingFileAndLeavesNoScratch()
     {
         QTemporaryDir dir;

@@ -1,3 +1,4 @@
+#include "journal/archivecommands.h"
 #include "journal/journal.h"
 #include "journal/journalfilter.h"
 #include "journal/journalmodel.h"
@@ -482,7 +483,15 @@ private slots:
             QCOMPARE(w.settingsPanel()->parentWidget(), &w);
             w.list()->setColumnWidth(JournalModel::ColCustomer, 222);
             w.list()->horizontalHeader()->moveSection(JournalModel::ColBrigade, 1);
+            // The backup on exit, now asked for, offers its dialog; it is cancelled.
+            int exitDialogs = 0;
+            ArchiveCommands::setFileChooser([&exitDialogs](QWidget *, const ArchiveCommands::FileDialog &) {
+                ++exitDialogs;
+                return QString();
+            });
             w.close();
+            ArchiveCommands::setFileChooser({});
+            QCOMPARE(exitDialogs, 1);
         }
         IniFile ini(ProgramFolders::iniFileIn(j.t.programDir()));
         QCOMPARE(ini.read(Settings::MainItogo), true);
@@ -498,18 +507,17 @@ private slots:
         QVERIFY(again.list()->isColumnHidden(JournalModel::ColId));
     }
 
-    void unwiredCommandsStayDisabled()
+    void everyCommandIsWiredAndKeepsItsKeys()
     {
         Journal4 j;
         auto context = j.t.context();
         TfMain w(*context);
         w.show();
-        for (const char *name : {"actBackup"})
-            QVERIFY2(!act(w, name)->isEnabled(), name);
+        for (QAction *action : w.findChildren<QAction *>())
+            QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
         QCOMPARE(act(w, "actCreate")->shortcut(), QKeySequence(Qt::Key_Insert));
         QCOMPARE(act(w, "actDelete")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
         QCOMPARE(act(w, "actCreate")->toolTip(), QStringLiteral("Создать новую смету"));
-        QVERIFY(!w.findChild<QMenu *>(QStringLiteral("mnuExchange"))->menuAction()->isVisible());
     }
 };
 

@@ -20,8 +20,12 @@ public:
         DuplicateName,           // two entries under one name
         TooLarge,                // declared sizes beyond what the file can hold
         NotTable,                // an entry that is neither an SQLite nor a Paradox table
-        DamagedTable,            // a Paradox table whose structure or values are broken
+        DamagedTable,            // a table file whose structure or values are broken
         EncryptedTable,          // a Paradox table protected by a password
+        NoVersion,               // no "version.txt" as the first entry
+        WrongVersion,            // made by another version of the program
+        WrongLayout,             // a table file without its table, with other fields or values
+        MissingTables,           // the archive lacks the tables the command needs
     };
 
     ArchiveError(Reason reason, const QString &userMessage, const QString &detail = QString());

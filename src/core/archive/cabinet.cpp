@@ -6,6 +6,7 @@
 #undef signals
 #include <libgcab.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -156,7 +157,9 @@ ArchiveEntry sharedEntry(const QString &name, GBytes *bytes)
     return ArchiveEntry(name, QByteArrayView(data, qsizetype(size)), std::move(owner));
 }
 
-QList<ArchiveEntry> readStream(GInputStream *stream, qint64 archiveSize, const QString &displayName)
+// The cabinet in the stream with its structure, compression, names and sizes checked; nothing
+// is decompressed yet.
+GObjectPtr<GCabCabinet> loadChecked(GInputStream *stream, qint64 archiveSize, const QString &displayName)
 {
     char signature[4] = {};
     gsize got = 0;
@@ -187,14 +190,19 @@ QList<ArchiveEntry> readStream(GInputStream *stream, qint64 archiveSize, const Q
                                       .arg(archiveSize));
     checkCompression(cabinet.get(), displayName);
     checkEntries(cabinet.get(), archiveSize, displayName);
+    return cabinet;
+}
 
+QList<ArchiveEntry> extractToMemory(GCabCabinet *cabinet, const QString &displayName)
+{
     // With no target folder libgcab decompresses every file into memory of its own.
-    if (!gcab_cabinet_extract_simple(cabinet.get(), nullptr, nullptr, nullptr, nullptr, &rawError)) {
+    GError *rawError = nullptr;
+    if (!gcab_cabinet_extract_simple(cabinet, nullptr, nullptr, nullptr, nullptr, &rawError)) {
         GErrorPtr error(rawError);
         throwDamaged(displayName, detailOf(error));
     }
     QList<ArchiveEntry> entries;
-    forEachFile(cabinet.get(), [&](GCabFile *file) {
+    forEachFile(cabinet, [&](GCabFile *file) {
         GBytes *bytes = gcab_file_get_bytes(file);
         const gsize size = bytes ? g_bytes_get_size(bytes) : 0;
         const QString name = decodeName(file, displayName);
@@ -203,6 +211,31 @@ QList<ArchiveEntry> readStream(GInputStream *stream, qint64 archiveSize, const Q
         entries.append(sharedEntry(name, bytes));
     });
     return entries;
+}
+
+QList<Cabinet::ExtractedFile> extractToFolder(GCabCabinet *cabinet, const QString &folder, const QString &displayName)
+{
+    // Each file is written under a name of our own, its position: the stored name, whatever its
+    // encoding, never becomes a path.
+    QList<Cabinet::ExtractedFile> files;
+    forEachFile(cabinet, [&](GCabFile *file) {
+        const QString diskName = QStringLiteral("entry%1").arg(files.size() + 1);
+        gcab_file_set_extract_name(file, diskName.toLatin1().constData());
+        files.append({decodeName(file, displayName), QDir(folder).filePath(diskName)});
+    });
+    GObjectPtr<GFile> target(g_file_new_for_path(QFile::encodeName(folder).constData()));
+    GError *rawError = nullptr;
+    if (!gcab_cabinet_extract_simple(cabinet, target.get(), nullptr, nullptr, nullptr, &rawError)) {
+        GErrorPtr error(rawError);
+        throwDamaged(displayName, detailOf(error));
+    }
+    qsizetype i = 0;
+    forEachFile(cabinet, [&](GCabFile *file) {
+        const Cabinet::ExtractedFile &extracted = files[i++];
+        if (QFileInfo(extracted.path).size() != qint64(gcab_file_get_size(file)))
+            throwDamaged(displayName, QStringLiteral("Файл «%1» распакован не полностью.").arg(extracted.name));
+    });
+    return files;
 }
 
 [[noreturn]] void throwCannotOpen(const QString &displayName, const GErrorPtr &error)
@@ -227,18 +260,46 @@ bool Cabinet::isSafeName(const QString &name)
     return true;
 }
 
-QList<ArchiveEntry> Cabinet::read(const QString &filePath)
+namespace {
+
+struct OpenedFile
+{
+    GObjectPtr<GFileInputStream> stream;
+    qint64 size = 0;
+};
+
+OpenedFile openArchive(const QString &filePath)
 {
     const QString displayName = QFileInfo(filePath).fileName();
     GObjectPtr<GFile> file(g_file_new_for_path(QFile::encodeName(filePath).constData()));
     GError *rawError = nullptr;
-    GObjectPtr<GFileInputStream> stream(g_file_read(file.get(), nullptr, &rawError));
+    OpenedFile opened;
+    opened.stream.reset(g_file_read(file.get(), nullptr, &rawError));
     GObjectPtr<GFileInfo> info;
-    if (stream)
-        info.reset(g_file_input_stream_query_info(stream.get(), G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, &rawError));
+    if (opened.stream)
+        info.reset(g_file_input_stream_query_info(opened.stream.get(), G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, &rawError));
     if (rawError)
         throwCannotOpen(displayName, GErrorPtr(rawError));
-    return readStream(G_INPUT_STREAM(stream.get()), g_file_info_get_size(info.get()), displayName);
+    opened.size = g_file_info_get_size(info.get());
+    return opened;
+}
+
+} // namespace
+
+QList<ArchiveEntry> Cabinet::read(const QString &filePath)
+{
+    const QString displayName = QFileInfo(filePath).fileName();
+    const OpenedFile file = openArchive(filePath);
+    const GObjectPtr<GCabCabinet> cabinet = loadChecked(G_INPUT_STREAM(file.stream.get()), file.size, displayName);
+    return extractToMemory(cabinet.get(), displayName);
+}
+
+QList<Cabinet::ExtractedFile> Cabinet::extract(const QString &filePath, const QString &folder)
+{
+    const QString displayName = QFileInfo(filePath).fileName();
+    const OpenedFile file = openArchive(filePath);
+    const GObjectPtr<GCabCabinet> cabinet = loadChecked(G_INPUT_STREAM(file.stream.get()), file.size, displayName);
+    return extractToFolder(cabinet.get(), folder, displayName);
 }
 
 QList<ArchiveEntry> Cabinet::readBytes(QByteArrayView archive)
@@ -246,7 +307,8 @@ QList<ArchiveEntry> Cabinet::readBytes(QByteArrayView archive)
     GObjectPtr<GInputStream> stream(g_memory_input_stream_new());
     if (!archive.isEmpty())
         g_memory_input_stream_add_data(G_MEMORY_INPUT_STREAM(stream.get()), archive.data(), archive.size(), nullptr);
-    return readStream(stream.get(), archive.size(), QString());
+    const GObjectPtr<GCabCabinet> cabinet = loadChecked(stream.get(), archive.size(), QString());
+    return extractToMemory(cabinet.get(), QString());
 }
 
 void Cabinet::write(const QString &filePath, const QList<ArchiveEntry> &entries)

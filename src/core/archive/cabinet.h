@@ -33,6 +33,18 @@ public:
 
     // All entries of the cabinet at filePath, in archive order.
     static QList<ArchiveEntry> read(const QString &filePath);
+
+    // An entry extracted into a folder: its name in the archive and the file that holds it.
+    struct ExtractedFile
+    {
+        QString name;
+        QString path;
+    };
+    // Extracts all entries of the cabinet at filePath into the existing folder, with the same
+    // checks as read() made first; for archives too large to hold in memory. The files are named
+    // by their position ("entry1" ...), never by the names the archive stores. Returns them in
+    // archive order.
+    static QList<ExtractedFile> extract(const QString &filePath, const QString &folder);
     // The same from a cabinet already in memory; the result does not refer to `archive`.
     static QList<ArchiveEntry> readBytes(QByteArrayView archive);
 

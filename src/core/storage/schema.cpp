@@ -95,7 +95,9 @@ QString typeOf(const Dialect &d, const Field &field)
     return QString();
 }
 
-QString createTable(const Dialect &d, const TableLayout &table)
+} // namespace
+
+QString Schema::createStatement(const Dialect &d, const TableLayout &table)
 {
     QStringList fields;
     for (const Field &field : table.fields)
@@ -104,6 +106,8 @@ QString createTable(const Dialect &d, const TableLayout &table)
     return QStringLiteral("CREATE TABLE %1 (%2, PRIMARY KEY (%3))")
         .arg(table.name, fields.join(QStringLiteral(", ")), table.key.join(QStringLiteral(", ")));
 }
+
+namespace {
 
 QStringList indexStatements()
 {
@@ -136,7 +140,7 @@ void migrateFromNumericAmounts(Database &db)
     for (const TableLayout &table : Schema::tables())
         db.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %1_v1").arg(table.name));
     for (const TableLayout &table : Schema::tables()) {
-        db.exec(createTable(d, table));
+        db.exec(Schema::createStatement(d, table));
         QStringList names;
         QStringList values;
         for (const Field &field : table.fields) {
@@ -193,7 +197,7 @@ void create(Database &db)
 {
     Transaction transaction(db);
     for (const TableLayout &table : tables())
-        db.exec(createTable(db.dialect(), table));
+        db.exec(createStatement(db.dialect(), table));
     for (const QString &statement : indexStatements())
         db.exec(statement);
     db.exec(QStringLiteral("CREATE TABLE meta (Name %1 NOT NULL, Value %2, PRIMARY KEY (Name))")

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class Database;
+class Dialect;
 
 // The nine tables of the main database, with their fields in their fixed order, and the small
 // `meta` table that records the version of this layout.
@@ -42,6 +43,9 @@ inline constexpr int Version = 2;
 const QList<TableLayout> &tables();
 const TableLayout *table(const QString &name);
 QStringList mainTables();
+
+// The statement that creates one table with its fields, types and key.
+QString createStatement(const Dialect &dialect, const TableLayout &table);
 
 // Creates the empty database: the nine tables, their keys and indexes, the version row and the
 // catalog's root with its two fixed sections. One transaction.

@@ -11,6 +11,7 @@
 #include "common/tfsplash.h"
 #include "common/tftempdialog.h"
 #include "app/tfnet.h"
+#include "archivecommands.h"
 #include "catalog/tfcatalog.h"
 #include "catalog/tfsearchinbase.h"
 #include "estimate/tfeditsmeta.h"
@@ -206,11 +207,16 @@ void TfMain::buildCommands()
         const RunSettings &run = m_context.run();
         ShowNetSettings(this, m_context.ini(), NetSettings{m_context.folders().databaseDir, run.refreshOn, run.periodRefresh});
     });
-    m_actions.add("actBackup", QStringLiteral("Резервная копия базы данных"), QKeySequence(Qt::CTRL | Qt::Key_S), false);
-    m_actions.add("actRestore", QStringLiteral("Восстановить базу данных"), {}, false);
-    m_actions.add("actLoadOld", QStringLiteral("Загрузить базу данных 'Корвена 2006'"), {}, false);
-    m_actions.add("actExportCatalog", QStringLiteral("Выгрузить справочники"), {}, false);
-    m_actions.add("actImportCatalog", QStringLiteral("Загрузить справочники"), {}, false);
+    const auto archiveCommand = [this](const char *name, const QString &caption, const QKeySequence &key,
+                                       void (*command)(TfMain &, AppContext &)) {
+        connect(m_actions.add(name, caption, key), &QAction::triggered, this, [this, command] { command(*this, m_context); });
+    };
+    archiveCommand("actBackup", QStringLiteral("Резервная копия базы данных"), QKeySequence(Qt::CTRL | Qt::Key_S),
+                   ArchiveCommands::backup);
+    archiveCommand("actRestore", QStringLiteral("Восстановить базу данных"), {}, ArchiveCommands::restore);
+    archiveCommand("actLoadOld", QStringLiteral("Загрузить базу данных 'Корвена 2006'"), {}, ArchiveCommands::loadOlder);
+    archiveCommand("actExportCatalog", QStringLiteral("Выгрузить справочники"), {}, ArchiveCommands::exportCatalog);
+    archiveCommand("actImportCatalog", QStringLiteral("Загрузить справочники"), {}, ArchiveCommands::importCatalog);
 
     QAction *help = m_actions.add("actHelp", QStringLiteral("Вызвать справку"), Qt::Key_F1);
     help->setIcon(Icons::get(QStringLiteral("help-contents"), QStyle::SP_DialogHelpButton));
@@ -259,7 +265,6 @@ void TfMain::buildMenus()
     QMenu *exchange = service->addMenu(QStringLiteral("Обмен данных"));
     exchange->setObjectName(QStringLiteral("mnuExchange"));
     exchange->addActions({act["actExportCatalog"], act["actImportCatalog"]});
-    exchange->menuAction()->setVisible(false);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("Помощь"));
     help->addAction(act["actHelp"]);
@@ -530,6 +535,8 @@ void TfMain::closeEvent(QCloseEvent *event)
     } catch (const StoreError &error) {
         showError(error.fullText());
     }
+    if (m_chSaveDB->isChecked())
+        ArchiveCommands::backupOnExit(*this, m_context);
     event->accept();
 }
 

@@ -1,0 +1,209 @@
+#include "sqlitetablefile.h"
+
+#include "archiveerror.h"
+#include "storage/database.h"
+#include "storage/schema.h"
+#include "storage/storeerror.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFile>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Table files are attached to the live connection: its store must be SQLite too.
+void requireSqlite(const Database &db)
+{
+    if (db.dialect().kind() != Dialect::Kind::SQLite)
+        throw StoreError(QStringLiteral("Резервная копия этой базы данных программой не поддерживается."));
+}
+
+QString nextSchemaName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("tablefile%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+QString columnsOf(const TableLayout &layout)
+{
+    QStringList names;
+    for (const Field &field : layout.fields)
+        names.append(field.name);
+    return names.join(QStringLiteral(", "));
+}
+
+// A database attached to the live connection under a schema name of its own, detached again
+// when this goes. A file name is bound as a parameter.
+class Attachment
+{
+public:
+    Attachment(Database &db, const QString &filePath) : m_db(db), m_schema(nextSchemaName())
+    {
+        m_db.exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(m_schema), {filePath});
+    }
+    ~Attachment()
+    {
+        try {
+            m_db.exec(QStringLiteral("DETACH DATABASE %1").arg(m_schema));
+        } catch (const StoreError &) {
+            // Only possible while a statement still reads it; the connection ends with the
+            // program and takes the schema with it. Nothing of the user's data depends on it.
+        }
+    }
+    Attachment(const Attachment &) = delete;
+    Attachment &operator=(const Attachment &) = delete;
+
+    const QString &schema() const { return m_schema; }
+
+private:
+    Database &m_db;
+    QString m_schema;
+};
+
+// A read transaction: from its first read to its end every statement sees the same state of the
+// live database, while other workstations wait to commit. Writes go only to attached files.
+class ReadSnapshot
+{
+public:
+    explicit ReadSnapshot(Database &db) : m_db(db) { m_db.exec(QStringLiteral("BEGIN")); }
+    ~ReadSnapshot()
+    {
+        if (m_open) {
+            try {
+                m_db.exec(QStringLiteral("ROLLBACK"));
+            } catch (const StoreError &) {
+                // The store ended the transaction itself on the error that brought us here.
+            }
+        }
+    }
+    void commit()
+    {
+        m_db.exec(QStringLiteral("COMMIT"));
+        m_open = false;
+    }
+
+private:
+    Database &m_db;
+    bool m_open = true;
+};
+
+// A new table file, empty. It is scratch until the archive is written, so nothing waits for the
+// disk.
+void createTableFile(const QString &path, const TableLayout &layout)
+{
+    QFile::remove(path);
+    const std::unique_ptr<Database> file = Database::openSqlite(path, Database::Access::ReadWrite, true);
+    file->exec(QStringLiteral("PRAGMA journal_mode = OFF"));
+    file->exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    file->exec(Schema::createStatement(Dialect::sqlite(), layout));
+}
+
+} // namespace
+
+QStringList SqliteTableFile::writeSnapshot(Database &db, const QList<TableLayout> &tables, const QString &folder,
+                                           const ArchiveProgress &progress)
+{
+    requireSqlite(db);
+    QStringList paths;
+    std::vector<std::unique_ptr<Attachment>> files;
+    for (const TableLayout &table : tables) {
+        const QString path = QDir(folder).filePath(table.name + QStringLiteral(".DB"));
+        createTableFile(path, table);
+        auto file = std::make_unique<Attachment>(db, path);
+        db.exec(QStringLiteral("PRAGMA %1.journal_mode = OFF").arg(file->schema()));
+        db.exec(QStringLiteral("PRAGMA %1.synchronous = OFF").arg(file->schema()));
+        files.push_back(std::move(file));
+        paths.append(path);
+    }
+
+    ReadSnapshot snapshot(db);
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        report(progress, QStringLiteral("Таблица %1").arg(tables[i].name));
+        db.exec(QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %3 FROM main.%2")
+                    .arg(files[i]->schema(), tables[i].name, columnsOf(tables[i])));
+    }
+    snapshot.commit();
+    return paths;
+}
+
+SqliteTableFile::SqliteTableFile(Database &db, const TableLayout &layout, const QString &filePath,
+                                 const QString &entryName)
+    : m_db(db), m_layout(layout), m_entryName(entryName), m_schema(nextSchemaName())
+{
+    requireSqlite(db);
+    try {
+        // SQLite reads the file's header as it attaches it.
+        m_db.exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(m_schema), {filePath});
+        // The schema first: only a table exactly like ours is read any further.
+        checkSchema();
+        checkIntegrity();
+    } catch (const StoreError &error) {
+        detach();
+        throw ArchiveError(ArchiveError::Reason::DamagedTable,
+                           QStringLiteral("Таблица «%1» в архиве повреждена. Выберите другую копию.").arg(m_entryName),
+                           error.detail());
+    } catch (...) {
+        detach();
+        throw;
+    }
+}
+
+SqliteTableFile::~SqliteTableFile()
+{
+    detach();
+}
+
+void SqliteTableFile::detach() noexcept
+{
+    if (m_schema.isEmpty())
+        return;
+    try {
+        m_db.exec(QStringLiteral("DETACH DATABASE %1").arg(m_schema));
+    } catch (const StoreError &) {
+        // See Attachment.
+    }
+    m_schema.clear();
+}
+
+void SqliteTableFile::checkSchema()
+{
+    const QString expected = Schema::createStatement(Dialect::sqlite(), m_layout);
+    bool tableFound = false;
+    QString other;
+    QSqlQuery objects = m_db.exec(QStringLiteral("SELECT type, name, tbl_name, sql FROM %1.sqlite_master").arg(m_schema));
+    while (objects.next()) {
+        const QString type = objects.value(0).toString();
+        const QString name = objects.value(1).toString();
+        const bool ofTable = objects.value(2).toString() == m_layout.name;
+        const QVariant sql = objects.value(3);
+        if (type == QStringLiteral("table") && name == m_layout.name && sql.toString() == expected)
+            tableFound = true;
+        else if (!(type == QStringLiteral("index") && ofTable && sql.isNull()))  // the key's own index
+            other = type + u' ' + name + QStringLiteral(": ") + sql.toString().left(300);
+    }
+    if (!tableFound || !other.isEmpty())
+        throw ArchiveError(ArchiveError::Reason::WrongLayout,
+                           QStringLiteral("Файл «%1» в архиве не является таблицей %2 этой программы: в нём другие "
+                                          "поля или другие данные. Выберите другую копию.")
+                               .arg(m_entryName, m_layout.name),
+                           other.isEmpty() ? QStringLiteral("Таблицы %1 в файле нет.").arg(m_layout.name) : other);
+}
+
+void SqliteTableFile::checkIntegrity()
+{
+    QStringList problems;
+    QSqlQuery result = m_db.exec(QStringLiteral("PRAGMA %1.integrity_check(10)").arg(m_schema));
+    while (result.next())
+        problems.append(result.value(0).toString());
+    if (problems != QStringList{QStringLiteral("ok")})
+        throw StoreError(QString(), problems.join(u'\n').left(1000));
+}
+
+void SqliteTableFile::copyInto() const
+{
+    m_db.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM %3.%1")
+                  .arg(m_layout.name, columnsOf(m_layout), m_schema));
+}

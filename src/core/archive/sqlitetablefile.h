@@ -1,0 +1,52 @@
+#pragma once
+
+#include "archiveprogress.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Database;
+struct TableLayout;
+
+// The table files of this program's backups and exchange files: each one an SQLite database
+// holding exactly one main table, created by the same statement as the live table (fields,
+// types, key) and holding its rows as the live store does, amounts as INTEGER ten-thousandths.
+//
+// Both directions go through the live connection, so rows are copied by SQLite itself: a table
+// file is attached to it as a schema of its own.
+class SqliteTableFile
+{
+public:
+    // Writes each table into a table file of its own, folder/<table>.DB, all from one read
+    // snapshot of the live database: a backup taken while another workstation writes holds a
+    // state the database really had. Returns the files' paths in the order of `tables`. Throws
+    // StoreError.
+    static QStringList writeSnapshot(Database &db, const QList<TableLayout> &tables, const QString &folder,
+                                     const ArchiveProgress &progress = {});
+
+    // Attaches the table file at filePath (a scratch file, extracted from an archive) to the live
+    // connection and checks it before anything reads its rows: its schema holds exactly the table
+    // of `layout` as this program creates it (nothing else, no other fields), then
+    // PRAGMA integrity_check finds it sound. Throws ArchiveError naming entryName.
+    SqliteTableFile(Database &db, const TableLayout &layout, const QString &filePath, const QString &entryName);
+    // Detaches the file.
+    ~SqliteTableFile();
+
+    SqliteTableFile(const SqliteTableFile &) = delete;
+    SqliteTableFile &operator=(const SqliteTableFile &) = delete;
+
+    // Copies all its rows into the live table of the same name. Runs inside the caller's
+    // transaction.
+    void copyInto() const;
+
+private:
+    void checkSchema();
+    void checkIntegrity();
+    void detach() noexcept;
+
+    Database &m_db;
+    const TableLayout &m_layout;
+    QString m_entryName;
+    QString m_schema;  // the name it is attached under
+};
