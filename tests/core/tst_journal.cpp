@@ -158,6 +158,7 @@ private slots:
     {
         QFETCH(QVariant, price);
         QFETCH(QVariant, koef);
+        SKIP_ON_SERVER("a server column holds only values of its own type");
         TestDatabase t;
         const int good = t.addEstimate(QDate(2009, 3, 10), 1, QStringLiteral("Иванов"));
         const int bad = t.addEstimate(QDate(2009, 3, 10), 2, QStringLiteral("Петров"));

@@ -5,6 +5,8 @@
 #include "reports/tfreporter.h"
 #include "settings/appcontext.h"
 #include "storage/databasefile.h"
+#include "storage/schema.h"
+#include "storage/storeerror.h"
 #include "storage/keys.h"
 #include "storage/values.h"
 
@@ -17,13 +19,93 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <QCoreApplication>
 #include <QWidget>
+
+namespace TestServer {
+
+bool selected()
+{
+    return qEnvironmentVariable("KORVENA_TEST_ENGINE") == u"postgresql";
+}
+
+namespace {
+
+// Drops the run's schemas when the program ends, on a connection of its own.
+struct CreatedSchemas
+{
+    ServerLocation server;
+    QStringList names;
+    ~CreatedSchemas()
+    {
+        if (names.isEmpty())
+            return;
+        try {
+            const std::unique_ptr<Database> db = Database::openServer(server);
+            for (const QString &name : names)
+                db->exec(QStringLiteral("drop schema if exists %1 cascade").arg(name));
+        } catch (const StoreError &error) {
+            qWarning("the test schemas stay on the server: %s", qPrintable(error.fullText()));
+        }
+    }
+};
+
+CreatedSchemas &createdSchemas()
+{
+    static CreatedSchemas schemas;
+    return schemas;
+}
+
+ServerLocation mainDatabase()
+{
+    const QString named = qEnvironmentVariable("KORVENA_TEST_PG");
+    const qsizetype colon = named.lastIndexOf(u':');
+    if (named.isEmpty() || colon < 0) {
+        std::fprintf(stderr, "SKIP: KORVENA_TEST_PG names no PostgreSQL server (scripts/test starts one)\n");
+        std::exit(77);
+    }
+    ServerLocation location;
+    location.host = named.left(colon);
+    location.port = named.mid(colon + 1).toInt();
+    location.database = QStringLiteral("postgres");
+    location.user = QStringLiteral("postgres");
+    return location;
+}
+
+} // namespace
+
+ServerLocation newSchema()
+{
+    static int created = 0;
+    ServerLocation location = mainDatabase();
+    createdSchemas().server = location;
+    location.schema = QStringLiteral("t%1_%2").arg(QCoreApplication::applicationPid()).arg(++created);
+    const std::unique_ptr<Database> db = Database::openServer(createdSchemas().server);
+    db->exec(QStringLiteral("create schema %1").arg(location.schema));
+    createdSchemas().names.append(location.schema);
+    return location;
+}
+
+} // namespace TestServer
 
 TestDatabase::TestDatabase()
 {
+    if (TestServer::selected()) {
+        m_server = TestServer::newSchema();
+        m_db = Database::openServer(*m_server);
+        Schema::create(*m_db);
+        return;
+    }
     DatabaseFile::createEmpty(databaseDir());
     m_db = Database::openSqlite(DatabaseFile::pathIn(databaseDir()));
+}
+
+std::unique_ptr<Database> TestDatabase::connect() const
+{
+    return m_server ? Database::openServer(*m_server) : Database::openSqlite(DatabaseFile::pathIn(databaseDir()));
 }
 
 QString TestDatabase::databaseDir() const
@@ -71,8 +153,7 @@ int TestDatabase::count(const QString &table)
 std::unique_ptr<AppContext> TestDatabase::context() const
 {
     const IniFile ini(ProgramFolders::iniFileIn(programDir()));
-    return std::make_unique<AppContext>(ProgramFolders::resolve(programDir(), ini),
-                                        Database::openSqlite(DatabaseFile::pathIn(databaseDir())));
+    return std::make_unique<AppContext>(ProgramFolders::resolve(programDir(), ini), connect());
 }
 
 ScriptedMessages::ScriptedMessages()

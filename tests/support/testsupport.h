@@ -8,14 +8,37 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AppContext;
 
-// A real, empty database in a temporary program folder, as a fresh installation has it.
+// The PostgreSQL server of a test run. scripts/test starts a throwaway one and names it in
+// KORVENA_TEST_PG as "host:port" (user postgres, no password). A test program run with
+// KORVENA_TEST_ENGINE=postgresql keeps every TestDatabase in a schema of its own on that server.
+namespace TestServer {
+// True when this run keeps its databases on the server.
+bool selected();
+// The server's main database with a new, empty schema of its own, dropped at the end of the run;
+// a run without a server ends the program as skipped (exit code 77).
+ServerLocation newSchema();
+} // namespace TestServer
+
+// Skips the rest of a test when the database is on a server: for what only a database file has.
+#define SKIP_ON_SERVER(why)                  \
+    do {                                     \
+        if (TestServer::selected())          \
+            QSKIP(why);                      \
+    } while (false)
+
+// A real, empty database in a temporary program folder, as a fresh installation has it; in a
+// schema of its own on the test server when the run asks for one.
 class TestDatabase
 {
 public:
     TestDatabase();
+    bool onServer() const { return m_server.has_value(); }
+    // A new connection to this database, as another workstation opens it.
+    std::unique_ptr<Database> connect() const;
 
     Database &db() { return *m_db; }
     QString programDir() const { return m_dir.path(); }
@@ -35,6 +58,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    std::optional<ServerLocation> m_server;
     std::unique_ptr<Database> m_db;
 };
 

@@ -109,6 +109,13 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &params)
     query.setForwardOnly(true);
     // Exact decimals (PostgreSQL's numeric) come as text, never through a double.
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    // A statement without values runs as it stands: a server prepares only queries and data
+    // changes, not SET, BEGIN or COMMIT.
+    if (params.isEmpty()) {
+        if (!query.exec(sql))
+            fail(query.lastError());
+        return query;
+    }
     if (!query.prepare(sql))
         fail(query.lastError());
     for (const QVariant &value : params)
