@@ -108,6 +108,18 @@ QString databaseFileOf(const TestDatabase &t)
     return DatabaseFile::pathIn(t.databaseDir());
 }
 
+// Everything the database holds: on SQLite the file's bytes, on a server its tables' rows.
+QByteArray stateOf(TestDatabase &t)
+{
+    if (!t.onServer())
+        return readFileBytes(databaseFileOf(t));
+    QByteArray rows;
+    const QMap<QString, QByteArray> hashes = tableHashes(t.db());
+    for (auto it = hashes.cbegin(); it != hashes.cend(); ++it)
+        rows += it.key().toUtf8() + ':' + it.value() + '\n';
+    return rows;
+}
+
 QString tempDirOf(const TestDatabase &t)
 {
     return QDir(t.programDir()).filePath(QStringLiteral("Temp"));
@@ -200,7 +212,8 @@ private slots:
         fillAllTables(t.db(), 2, 2);
         const QMap<QString, QByteArray> before = tableHashes(t.db());
         // Another workstation that waits for nobody.
-        auto other = Database::openSqlite(databaseFileOf(t), Database::Access::ReadWrite, false, 0);
+        auto other = t.onServer() ? t.connect()
+                                  : Database::openSqlite(databaseFileOf(t), Database::Access::ReadWrite, false, 0);
         const auto writeEstimate = [&other] {
             Transaction transaction(*other);
             const int id = Keys::nextEstimateId(*other);
@@ -226,8 +239,10 @@ private slots:
             }
         });
         QVERIFY(tried);
-        QVERIFY(!written);
-        writeEstimate();  // the snapshot is over: the other workstation goes on
+        // SQLite holds the writer off until the snapshot is read; a server lets it write beside it.
+        QCOMPARE(written, t.onServer());
+        if (!written)
+            writeEstimate();  // the snapshot is over: the other workstation goes on
         QVERIFY(tableHashes(t.db()) != before);
 
         RescueDB(t.db(), path, tempDirOf(t));
@@ -320,7 +335,7 @@ private slots:
 
         TestDatabase t;
         fillAllTables(t.db(), 2, 2);
-        const QByteArray before = readFileBytes(databaseFileOf(t));
+        const QByteArray before = stateOf(t);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("чужой.rdb"));
         writeFileBytes(path, archive);
@@ -331,11 +346,12 @@ private slots:
             QCOMPARE(error.reason(), reason);
             QVERIFY2(error.userMessage().contains(inMessage), qPrintable(error.message()));
         }
-        QCOMPARE(readFileBytes(databaseFileOf(t)), before);
-        QVERIFY(!QFile::exists(databaseFileOf(t) + QStringLiteral("-journal")));
+        QCOMPARE(stateOf(t), before);
+        QVERIFY(t.onServer() || !QFile::exists(databaseFileOf(t) + QStringLiteral("-journal")));
         QCOMPARE(QDir(tempDirOf(t)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
         // The connection goes on working: nothing of the archive stays attached to it.
-        QCOMPARE(t.db().scalar(QStringLiteral("select count(*) from pragma_database_list")).toInt(), 1);
+        if (!t.onServer())
+            QCOMPARE(t.db().scalar(QStringLiteral("select count(*) from pragma_database_list")).toInt(), 1);
     }
 
     void backupOfTheReplacedSystemRestores()
@@ -389,6 +405,7 @@ private slots:
 
     void killedRestoreLeavesTheOldOrTheNewDatabase()
     {
+        SKIP_ON_SERVER("a database file killed midway; on a server the transaction dies with its connection");
         // The new database: large enough that replacing it takes a while.
         TestDatabase t;
         fillAllTables(t.db(), 1500, 60);
@@ -527,7 +544,7 @@ private slots:
         QFETCH(QString, message);
         TestDatabase t;
         fillAllTables(t.db(), 1, 1);
-        const QByteArray before = readFileBytes(databaseFileOf(t));
+        const QByteArray before = stateOf(t);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("x.spr"));
         writeFileBytes(path, archive);
@@ -537,7 +554,7 @@ private slots:
         } catch (const ArchiveError &error) {
             QVERIFY2(error.userMessage().contains(message), qPrintable(error.message()));
         }
-        QCOMPARE(readFileBytes(databaseFileOf(t)), before);
+        QCOMPARE(stateOf(t), before);
     }
 };
 

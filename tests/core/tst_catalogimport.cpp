@@ -396,8 +396,7 @@ private slots:
     {
         Catalog c;
         // The store refuses the third row: none of the rows before it stays.
-        c.t.db().exec(QStringLiteral("create trigger refuse_bad before insert on Catalog when new.Name = 'плохая' "
-                                     "begin select raise(abort, 'строка отклонена'); end"));
+        c.t.refuse(QStringLiteral("Catalog"), QStringLiteral("insert"), QStringLiteral("new.Name = 'плохая'"));
         const int before = c.t.count(QStringLiteral("Catalog"));
         // Rows go in by batches; the refused one stands in the third batch.
         QList<ImportedItem> items;
@@ -407,11 +406,11 @@ private slots:
             CatalogImport::load(c.t.db(), c.works, items);
             QFAIL("the refused row went unnoticed");
         } catch (const StoreError &error) {
-            QVERIFY2(error.fullText().contains(QStringLiteral("строка отклонена")), qPrintable(error.fullText()));
+            QVERIFY2(error.fullText().contains(QStringLiteral("отказ хранилища")), qPrintable(error.fullText()));
         }
         QCOMPARE(c.t.count(QStringLiteral("Catalog")), before);
         // The database takes the next command as usual.
-        c.t.db().exec(QStringLiteral("drop trigger refuse_bad"));
+        c.t.allowAgain();
         QCOMPARE(CatalogImport::load(c.t.db(), c.works, items).size(), 300);
     }
 

@@ -35,8 +35,8 @@ constexpr int Kills = 50;
 class Worker
 {
 public:
-    Worker(const QString &file, const QString &log, quint32 seed)
-        : m_db(Database::openSqlite(file)), m_log(log), m_random(seed), m_prefix(QString::number(seed))
+    Worker(const QString &address, const QString &log, quint32 seed)
+        : m_db(TestDatabase::connectTo(address)), m_log(log), m_random(seed), m_prefix(QString::number(seed))
     {
         if (!m_log.open(QIODevice::Append | QIODevice::Unbuffered))
             qFatal("cannot write the log");
@@ -216,7 +216,7 @@ private slots:
             EstimateHeader header = EstimateHeaders::proposeNew(t.db(), QDate(2009, 3, 10), 1);
             QCOMPARE(NewEstimate::create(t.db(), header, {}), e);
         }
-        const QString file = DatabaseFile::pathIn(t.databaseDir());
+        const QString file = DatabaseFile::pathIn(t.databaseDir());  // on SQLite
         const QString log = t.programDir() + QStringLiteral("/commands.log");
         QRandomGenerator random(20091203);
         int hotJournals = 0;
@@ -225,7 +225,7 @@ private slots:
             const QString seed = QString::number(kill * 1000 + random.bounded(1000));
             const qint64 logged = QFile(log).size();
             QProcess child;
-            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--work"), file, log, seed});
+            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--work"), t.address(), log, seed});
             QVERIFY(child.waitForStarted());
             // Killed some time after it began to work, at a moment of its own.
             QTRY_VERIFY_WITH_TIMEOUT(QFile(log).size() > logged || child.state() != QProcess::Running, 30000);
@@ -233,6 +233,8 @@ private slots:
             QCOMPARE(child.state(), QProcess::Running);  // no command of the child failed
             ::kill(pid_t(child.processId()), SIGKILL);
             QVERIFY(child.waitForFinished(10000));
+            if (t.onServer())
+                continue;  // the server rolls back the dead connection's transaction itself
             hotJournals += QFile::exists(file + QStringLiteral("-journal")) ? 1 : 0;
 
             DatabaseFile::Opened opened = DatabaseFile::open(t.databaseDir());

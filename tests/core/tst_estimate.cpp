@@ -45,7 +45,18 @@ struct Session
         return commands->saveCoefficient(KoefRow{0, smetaId, lineId, QString::fromUtf8(name), m(value)});
     }
     const ContentLine &line(int id) const { return *model.item(id); }
-    int changes() { return t.db().scalar(QStringLiteral("select total_changes()")).toInt(); }
+    // What the store has written so far: SQLite counts every changed row; a server's counters lag,
+    // so there the content's order as stored stands for it.
+    QString changes()
+    {
+        if (!t.onServer())
+            return t.db().scalar(QStringLiteral("select total_changes()")).toString();
+        QStringList rows;
+        QSqlQuery q = t.db().exec(QStringLiteral("select Id, ParentD, IdOrder from BContent order by Id"));
+        while (q.next())
+            rows.append(QStringLiteral("%1/%2/%3").arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(q.value(2).toInt()));
+        return rows.join(u' ');
+    }
 };
 
 // The invariants of the totals, and the model agreeing with the stored lines.
@@ -354,7 +365,7 @@ private slots:
         const int a = s.commands->addSection(1, QStringLiteral("А"), LineKind::Works);
         const int b = s.commands->addSection(1, QStringLiteral("Б"), LineKind::Works);
         const int work = s.commands->addWork(b, {QStringLiteral("Работа"), QString(), m("1"), m("5")});
-        const int before = s.changes();
+        const QString before = s.changes();
         QVERIFY(!s.commands->moveUp(a));
         QVERIFY(!s.commands->moveDown(b));
         QVERIFY(!s.commands->moveUp(work));
@@ -432,8 +443,7 @@ private slots:
             return lines;
         };
         const QList<ContentLine> before = snapshot();
-        s.t.db().exec(QStringLiteral("create trigger refuse before update of Price on BContent "
-                                     "begin select raise(abort, 'отказ хранилища'); end"));
+        s.t.refuse(QStringLiteral("BContent"), QStringLiteral("update of Price"));
         QVERIFY_THROWS_EXCEPTION(StoreError, s.commands->addWork(section, {QStringLiteral("Новая"), QString(), m("1"), m("1")}));
         QVERIFY_THROWS_EXCEPTION(StoreError, s.commands->paste(work));
         QVERIFY_THROWS_EXCEPTION(StoreError, s.commands->deleteLine(work));
@@ -442,7 +452,7 @@ private slots:
         QCOMPARE(snapshot(), before);
         QCOMPARE(s.t.count(QStringLiteral("BContent")), 3);
         QCOMPARE(s.t.count(QStringLiteral("BKoef")), 0);
-        s.t.db().exec(QStringLiteral("drop trigger refuse"));
+        s.t.allowAgain();
         // The failed cut left the clipboard as it was: the copied line.
         QCOMPARE(s.commands->clipboard().lineId, work);
         // An amount too large for Money ends the command the same way.
@@ -511,7 +521,8 @@ private slots:
     void randomCommandsKeepTheTotals()
     {
         Session s;
-        s.t.db().exec(QStringLiteral("PRAGMA synchronous = OFF"));
+        if (!s.t.onServer())
+            s.t.db().exec(QStringLiteral("PRAGMA synchronous = OFF"));
         // The tree's notices are checked as they come, also through a view of the sections only.
         QAbstractItemModelTester tester(&s.model, QAbstractItemModelTester::FailureReportingMode::Fatal);
         SectionsOnly sections;

@@ -212,8 +212,7 @@ private slots:
         Database &db = t.db();
         Finance::add(db, Book::Payments, rowOf(smeta, QDate(2009, 3, 12), "10", QStringLiteral("аванс")));
         const FinanceRow before = *Finance::find(db, Book::Payments, smeta, 1);
-        db.exec(QStringLiteral("create trigger refuse_edit before update on Oplata begin "
-                               "select raise(abort, 'refused'); end"));
+        t.refuse(QStringLiteral("Oplata"), QStringLiteral("update"));
         FinanceRow edited = before;
         edited.summa = m("20");
         QVERIFY_THROWS_EXCEPTION(StoreError, Finance::update(db, Book::Payments, edited));

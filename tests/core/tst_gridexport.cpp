@@ -139,6 +139,7 @@ private slots:
 
     void totalThatCannotBeReadIsWrittenAsItsText()
     {
+        SKIP_ON_SERVER("a server column holds only values of its own type");
         TestDatabase t;
         const int bad = t.addEstimate(QDate(2009, 3, 10), 1, QStringLiteral("Петров"));
         t.db().exec(QStringLiteral("insert into BContent (IdSmeta, Id, ParentD, Name, Price, Tip, Koef, KoefOut, IdOrder) "

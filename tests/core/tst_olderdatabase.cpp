@@ -231,7 +231,7 @@ private slots:
         QCOMPARE(contentOf(t.db(), 40).size(), size_t(1));
         QCOMPARE(contentOf(t.db(), 40).at(1).price, std::optional<Money>(Money()));
         QCOMPARE(contentOf(t.db(), 30).size(), size_t(1));
-        QCOMPARE(t.db().scalar(QStringLiteral("select group_concat(Id) from (select Id from BSmeta order by Id)")).toString(),
+        QCOMPARE(t.column(QStringLiteral("select Id from BSmeta order by Id")),
                  QStringLiteral("10,30,40"));
         QCOMPARE(t.count(QStringLiteral("BContent where IdSmeta = 20")), 0);
 
@@ -251,9 +251,7 @@ private slots:
         QVERIFY(header.value(10).isNull());
 
         // Payments of loaded estimates only: none may wait for a later estimate to take its key.
-        QCOMPARE(t.db().scalar(QStringLiteral("select group_concat(KodDoc) from (select KodDoc from Oplata order by KodDoc)"))
-                     .toString(),
-                 QStringLiteral("10,30"));
+        QCOMPARE(t.column(QStringLiteral("select KodDoc from Oplata order by KodDoc")), QStringLiteral("10,30"));
         QCOMPARE(SqlValue::toMoney(t.db().scalar(QStringLiteral("select Summa from Oplata where KodDoc = 10"))),
                  std::optional<Money>(amount("1000.5")));
         QCOMPARE(t.count(QStringLiteral("Rashod")), 1);
@@ -286,7 +284,7 @@ private slots:
         QList<ArchiveEntry> entries = sampleArchive().entries();
         entries[1] = ArchiveEntry(QStringLiteral("GrTov.DB"), referenceTable(*Schema::table(QStringLiteral("Presets")), {}));
         QTest::newRow("a table of other fields") << cabinetBytes(entries) << QStringLiteral("нет поля Un");
-        TestDatabase sqlite;
+        TestDatabase sqlite(TestDatabase::Store::File);
         QTemporaryDir dir;
         const QString backup = dir.filePath(QStringLiteral("b.rdb"));
         Cabinet::write(backup, {versionEntry(QStringLiteral("Корвена 2.5")),
@@ -300,7 +298,8 @@ private slots:
         QFETCH(QString, inMessage);
         TestDatabase t;
         fillAllTables(t.db(), 2, 2);
-        const QByteArray before = readFileBytes(DatabaseFile::pathIn(t.databaseDir()));
+        const QMap<QString, QByteArray> tablesBefore = tableHashes(t.db());
+        const QByteArray before = t.onServer() ? QByteArray() : readFileBytes(DatabaseFile::pathIn(t.databaseDir()));
         QTemporaryDir dir;
         writeFileBytes(tempPath(dir), archive);
         try {
@@ -309,7 +308,9 @@ private slots:
         } catch (const ArchiveError &error) {
             QVERIFY2(error.userMessage().contains(inMessage), qPrintable(error.message()));
         }
-        QCOMPARE(readFileBytes(DatabaseFile::pathIn(t.databaseDir())), before);
+        QCOMPARE(tableHashes(t.db()), tablesBefore);
+        if (!t.onServer())
+            QCOMPARE(readFileBytes(DatabaseFile::pathIn(t.databaseDir())), before);
     }
 
     void aFailingStatementLeavesTheCatalogToo()

@@ -34,7 +34,9 @@ private slots:
         QCOMPARE(t.db().scalar(QStringLiteral("select Value from meta where Name = ?"), {QStringLiteral("schema_version")})
                      .toString(),
                  QString::number(Schema::Version));
-        QVERIFY(DatabaseFile::isUsable(t.databaseDir()));
+        QCOMPARE(Schema::problem(t.db()), QString());
+        if (!t.onServer())
+            QVERIFY(DatabaseFile::isUsable(t.databaseDir()));
     }
 
     void fieldOrderOfTables()
@@ -42,23 +44,25 @@ private slots:
         TestDatabase t;
         const auto fields = [&t](const QString &table) {
             QStringList names;
-            QSqlQuery q = t.db().exec(QStringLiteral("select name from pragma_table_info(?) order by cid"), {table});
+            QSqlQuery q = t.db().exec(t.db().dialect().columnNamesQuery(), {table.toLower()});
             while (q.next())
                 names.append(q.value(0).toString());
-            return names.join(u',');
+            // A server keeps unquoted names in lower case.
+            return names.join(u',').toLower();
         };
         QCOMPARE(fields(QStringLiteral("BSmeta")),
                  QStringLiteral("Id,Nn,DateD,ObjectD,TipWork,Contractor,Customer,Brigade,Skidka,Premia,Rashod,Valuta,"
-                                "ValutaCourse,NDS"));
+                                "ValutaCourse,NDS")
+                     .toLower());
         QCOMPARE(fields(QStringLiteral("BContent")),
-                 QStringLiteral("IdSmeta,Id,ParentD,Name,EdIzm,Kol,Price,Tip,Koef,KoefOut,IdOrder"));
+                 QStringLiteral("IdSmeta,Id,ParentD,Name,EdIzm,Kol,Price,Tip,Koef,KoefOut,IdOrder").toLower());
         QCOMPARE(fields(QStringLiteral("BPresets")), fields(QStringLiteral("BContent")));
-        QCOMPARE(fields(QStringLiteral("BKoef")), QStringLiteral("Id,IdSmeta,IdRec,Name,Koef"));
+        QCOMPARE(fields(QStringLiteral("BKoef")), QStringLiteral("Id,IdSmeta,IdRec,Name,Koef").toLower());
         QCOMPARE(fields(QStringLiteral("KPresets")), fields(QStringLiteral("BKoef")));
-        QCOMPARE(fields(QStringLiteral("Catalog")), QStringLiteral("Id,ParentD,Name,EdIzm,Price,Tip"));
-        QCOMPARE(fields(QStringLiteral("Oplata")), QStringLiteral("Un,DateD,KodDoc,Summa,Prim"));
+        QCOMPARE(fields(QStringLiteral("Catalog")), QStringLiteral("Id,ParentD,Name,EdIzm,Price,Tip").toLower());
+        QCOMPARE(fields(QStringLiteral("Oplata")), QStringLiteral("Un,DateD,KodDoc,Summa,Prim").toLower());
         QCOMPARE(fields(QStringLiteral("Rashod")), fields(QStringLiteral("Oplata")));
-        QCOMPARE(fields(QStringLiteral("Presets")), QStringLiteral("Id,Name"));
+        QCOMPARE(fields(QStringLiteral("Presets")), QStringLiteral("Id,Name").toLower());
     }
 
     void unusableFolders()
@@ -140,8 +144,12 @@ private slots:
             QFAIL("the duplicate key was accepted");
         } catch (const StoreError &error) {
             // The user reads what happened in Russian; the store's own words stay as a detail.
-            QCOMPARE(error.message(), QStringLiteral("Ошибка базы данных: команда не выполнена, изменения отменены."));
-            QVERIFY2(error.detail().contains(u"UNIQUE"), qPrintable(error.detail()));
+            // On a server another workstation may have taken the key: the command may run again.
+            if (t.onServer())
+                QCOMPARE(error.kind(), StoreError::Kind::KeyTaken);
+            else
+                QCOMPARE(error.message(), QStringLiteral("Ошибка базы данных: команда не выполнена, изменения отменены."));
+            QVERIFY2(error.detail().contains(u"UNIQUE", Qt::CaseInsensitive), qPrintable(error.detail()));
         }
         QCOMPARE(t.count(QStringLiteral("BSmeta")), 0);
         QVERIFY(!db.inTransaction());
@@ -170,6 +178,7 @@ private slots:
 
     void writingTransactionLocksOutOtherWorkstations()
     {
+        SKIP_ON_SERVER("a server locks rows, not the whole database; the workstation test covers it");
         TestDatabase t;
         auto other = Database::openSqlite(DatabaseFile::pathIn(t.databaseDir()));
         other->exec(QStringLiteral("PRAGMA busy_timeout = 0"));
@@ -220,7 +229,8 @@ private slots:
         QCOMPARE(SqlValue::toDate(q.value(1)), QDate(2009, 3, 11));
         QVERIFY(q.value(2).isNull());
         // Kept exactly: a count of ten-thousandths, never a binary fraction.
-        QCOMPARE(t.db().scalar(QStringLiteral("select typeof(Summa) from Oplata")).toString(), QStringLiteral("integer"));
+        if (!t.onServer())
+            QCOMPARE(t.db().scalar(QStringLiteral("select typeof(Summa) from Oplata")).toString(), QStringLiteral("integer"));
     }
 
     // 100,000 payments of 0.0001 to 0.9999 over three estimates: the journal's sums are exact.
@@ -319,13 +329,16 @@ private slots:
         QCOMPARE(t.count(QStringLiteral("BSmeta")), 1);
 
         // Another workstation in the middle of a command: packing fails and nothing is reported.
-        auto other = Database::openSqlite(DatabaseFile::pathIn(t.databaseDir()));
-        Transaction busy(*other);
-        other->exec(QStringLiteral("insert into BSmeta (Id) values (99)"));
-        t.db().exec(QStringLiteral("PRAGMA busy_timeout = 0"));
-        PackTable(t.db(), QStringLiteral("BSmeta"));
-        busy.commit();
-        QCOMPARE(t.count(QStringLiteral("BSmeta")), 2);
+        // (A server's packing waits for the other workstation instead.)
+        if (!t.onServer()) {
+            auto other = Database::openSqlite(DatabaseFile::pathIn(t.databaseDir()));
+            Transaction busy(*other);
+            other->exec(QStringLiteral("insert into BSmeta (Id) values (99)"));
+            t.db().exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+            PackTable(t.db(), QStringLiteral("BSmeta"));
+            busy.commit();
+            QCOMPARE(t.count(QStringLiteral("BSmeta")), 2);
+        }
         // Names that are not tables of ours never reach a statement.
         PackTable(t.db(), QStringLiteral("BSmeta; drop table BSmeta"));
         QVERIFY(Schema::hasMainTables(t.db()));

@@ -26,7 +26,7 @@ Money m(const char *text)
 
 int otherWorkstation(const QStringList &args)
 {
-    auto db = Database::openSqlite(args.at(2));
+    auto db = TestDatabase::connectTo(args.at(2));
     const QString &what = args.at(1);
     if (what == u"--add-below") {
         // A subsection and a work in it, under a section of an estimate.
@@ -75,7 +75,7 @@ private slots:
         commands.reload();
         const int walls = commands.addSection(1, QStringLiteral("Стены"), LineKind::Sections);
 
-        QVERIFY(onOtherWorkstation({QStringLiteral("--add-below"), DatabaseFile::pathIn(t.databaseDir()),
+        QVERIFY(onOtherWorkstation({QStringLiteral("--add-below"), t.address(),
                                     QString::number(smeta), QString::number(walls)}));
         commands.saveCoefficient(KoefRow{0, smeta, walls, QStringLiteral("Высота"), m("1.2")});
 
@@ -108,7 +108,7 @@ private slots:
         const int item = commands.addItem(other, {QStringLiteral("Установка двери"), QStringLiteral("шт"), m("1500")});
         const int rows = t.count(QStringLiteral("Catalog"));
 
-        QVERIFY(onOtherWorkstation({QStringLiteral("--delete-catalog"), DatabaseFile::pathIn(t.databaseDir()),
+        QVERIFY(onOtherWorkstation({QStringLiteral("--delete-catalog"), t.address(),
                                     QString::number(section)}));
         QVERIFY(model.item(section));  // this window has not re-read
         QVERIFY_THROWS_EXCEPTION(StoreError,
@@ -126,7 +126,7 @@ private slots:
     {
         TestDatabase t;
         const EstimateHeader proposed = EstimateHeaders::proposeNew(t.db(), QDate(2009, 3, 11), 1);
-        QVERIFY(onOtherWorkstation({QStringLiteral("--create-estimate"), DatabaseFile::pathIn(t.databaseDir())}));
+        QVERIFY(onOtherWorkstation({QStringLiteral("--create-estimate"), t.address()}));
         const int mine = NewEstimate::create(t.db(), proposed, {}, proposed.nn);
         QCOMPARE(t.db().scalar(QStringLiteral("select count(distinct Nn) from BSmeta")).toInt(), 2);
         QCOMPARE(EstimateHeaders::load(t.db(), mine)->nn, std::optional<int>(2));

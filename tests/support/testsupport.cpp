@@ -59,6 +59,8 @@ CreatedSchemas &createdSchemas()
     return schemas;
 }
 
+} // namespace
+
 ServerLocation mainDatabase()
 {
     const QString named = qEnvironmentVariable("KORVENA_TEST_PG");
@@ -75,8 +77,6 @@ ServerLocation mainDatabase()
     return location;
 }
 
-} // namespace
-
 ServerLocation newSchema()
 {
     static int created = 0;
@@ -91,9 +91,9 @@ ServerLocation newSchema()
 
 } // namespace TestServer
 
-TestDatabase::TestDatabase()
+TestDatabase::TestDatabase(Store store)
 {
-    if (TestServer::selected()) {
+    if (store == Store::Selected && TestServer::selected()) {
         m_server = TestServer::newSchema();
         m_db = Database::openServer(*m_server);
         Schema::create(*m_db);
@@ -101,6 +101,57 @@ TestDatabase::TestDatabase()
     }
     DatabaseFile::createEmpty(databaseDir());
     m_db = Database::openSqlite(DatabaseFile::pathIn(databaseDir()));
+}
+
+QString TestDatabase::column(const QString &sql)
+{
+    QStringList values;
+    QSqlQuery query = m_db->exec(sql);
+    while (query.next())
+        values.append(query.value(0).toString());
+    return values.join(u',');
+}
+
+void TestDatabase::refuse(const QString &table, const QString &event, const QString &condition)
+{
+    static int made = 0;
+    const QString name = QStringLiteral("refuse%1").arg(++made);
+    m_refusals.append({name, table});
+    if (!onServer()) {
+        const QString when = condition.isEmpty() ? QString() : QStringLiteral(" when ") + condition;
+        m_db->exec(QStringLiteral("create trigger %1 before %2 on %3%4 begin select raise(abort, 'отказ хранилища'); end")
+                       .arg(name, event, table, when));
+        return;
+    }
+    m_db->exec(QStringLiteral("create function %1() returns trigger language plpgsql as $$ begin "
+                              "if %2 then raise exception 'отказ хранилища'; end if; return new; end $$")
+                   .arg(name, condition.isEmpty() ? QStringLiteral("true") : condition));
+    m_db->exec(QStringLiteral("create trigger %1 before %2 on %3 for each row execute function %1()").arg(name, event, table));
+}
+
+// A schema on the run's server is named "postgresql:<schema>".
+static const QString ServerPrefix = QStringLiteral("postgresql:");
+
+QString TestDatabase::address() const
+{
+    return m_server ? ServerPrefix + m_server->schema : DatabaseFile::pathIn(databaseDir());
+}
+
+std::unique_ptr<Database> TestDatabase::connectTo(const QString &address)
+{
+    if (!address.startsWith(ServerPrefix))
+        return Database::openSqlite(address);
+    ServerLocation location = TestServer::mainDatabase();
+    location.schema = address.mid(ServerPrefix.size());
+    return Database::openServer(location);
+}
+
+void TestDatabase::allowAgain()
+{
+    for (const auto &[trigger, table] : std::as_const(m_refusals))
+        m_db->exec(onServer() ? QStringLiteral("drop trigger %1 on %2").arg(trigger, table)
+                              : QStringLiteral("drop trigger %1").arg(trigger));
+    m_refusals.clear();
 }
 
 std::unique_ptr<Database> TestDatabase::connect() const

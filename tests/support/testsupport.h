@@ -18,8 +18,10 @@ class AppContext;
 namespace TestServer {
 // True when this run keeps its databases on the server.
 bool selected();
-// The server's main database with a new, empty schema of its own, dropped at the end of the run;
-// a run without a server ends the program as skipped (exit code 77).
+// The server's main database, as user postgres; a run without a server ends the program as
+// skipped (exit code 77).
+ServerLocation mainDatabase();
+// The server's main database with a new, empty schema of its own, dropped at the end of the run.
 ServerLocation newSchema();
 } // namespace TestServer
 
@@ -35,10 +37,15 @@ ServerLocation newSchema();
 class TestDatabase
 {
 public:
-    TestDatabase();
+    enum class Store { Selected, File };
+    explicit TestDatabase(Store store = Store::Selected);
     bool onServer() const { return m_server.has_value(); }
     // A new connection to this database, as another workstation opens it.
     std::unique_ptr<Database> connect() const;
+    // Where this database is, in a form a child process takes on its command line ...
+    QString address() const;
+    // ... and opens with this.
+    static std::unique_ptr<Database> connectTo(const QString &address);
 
     Database &db() { return *m_db; }
     QString programDir() const { return m_dir.path(); }
@@ -53,12 +60,21 @@ public:
     void addPayment(int estimateId, const QDate &date, const QString &amount);
     void addExpense(int estimateId, const QDate &date, const QString &amount);
     int count(const QString &table);
+    // The first column of a query's rows, joined by commas.
+    QString column(const QString &sql);
+    // Makes the store itself refuse `event` ("insert", "update" or "update of <field>") on the
+    // table, for rows where `condition` holds (a condition on `new`; empty: every row): a command
+    // that fails halfway.
+    void refuse(const QString &table, const QString &event, const QString &condition = QString());
+    // Takes every such refusal away again.
+    void allowAgain();
     // The program's view of this installation, on a connection of its own, as at start.
     std::unique_ptr<AppContext> context() const;
 
 private:
     QTemporaryDir m_dir;
     std::optional<ServerLocation> m_server;
+    QList<std::pair<QString, QString>> m_refusals;  // trigger, table
     std::unique_ptr<Database> m_db;
 };
 

@@ -2,6 +2,7 @@
 
 #include "archiveerror.h"
 #include "storage/database.h"
+#include "storage/rowcopy.h"
 #include "storage/schema.h"
 #include "storage/storeerror.h"
 
@@ -13,13 +14,6 @@
 #include <vector>
 
 namespace {
-
-// Table files are attached to the live connection: its store must be SQLite too.
-void requireSqlite(const Database &db)
-{
-    if (db.dialect().kind() != Dialect::Kind::SQLite)
-        throw StoreError(QStringLiteral("Резервная копия этой базы данных программой не поддерживается."));
-}
 
 QString nextSchemaName()
 {
@@ -68,7 +62,7 @@ private:
 class ReadSnapshot
 {
 public:
-    explicit ReadSnapshot(Database &db) : m_db(db) { m_db.exec(QStringLiteral("BEGIN")); }
+    explicit ReadSnapshot(Database &db) : m_db(db) { m_db.exec(m_db.dialect().beginSnapshot()); }
     ~ReadSnapshot()
     {
         if (m_open) {
@@ -92,13 +86,36 @@ private:
 
 // A new table file, empty. It is scratch until the archive is written, so nothing waits for the
 // disk.
-void createTableFile(const QString &path, const TableLayout &layout)
+std::unique_ptr<Database> createTableFile(const QString &path, const TableLayout &layout)
 {
     QFile::remove(path);
-    const std::unique_ptr<Database> file = Database::openSqlite(path, Database::Access::ReadWrite, true);
+    std::unique_ptr<Database> file = Database::openSqlite(path, Database::Access::ReadWrite, true);
     file->exec(QStringLiteral("PRAGMA journal_mode = OFF"));
     file->exec(QStringLiteral("PRAGMA synchronous = OFF"));
     file->exec(Schema::createStatement(Dialect::sqlite(), layout));
+    return file;
+}
+
+// The same on a store that cannot attach the files: the rows are read inside one snapshot and
+// written to each file over a connection of its own.
+QStringList copySnapshot(Database &db, const QList<TableLayout> &tables, const QString &folder,
+                         const ArchiveProgress &progress)
+{
+    QStringList paths;
+    std::vector<std::unique_ptr<Database>> files;
+    for (const TableLayout &table : tables) {
+        paths.append(QDir(folder).filePath(table.name + QStringLiteral(".DB")));
+        files.push_back(createTableFile(paths.last(), table));
+    }
+    ReadSnapshot snapshot(db);
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        report(progress, QStringLiteral("Таблица %1").arg(tables[i].name));
+        Transaction written(*files[i]);
+        RowCopy::copyTable(db, *files[i], tables[i]);
+        written.commit();
+    }
+    snapshot.commit();
+    return paths;
 }
 
 } // namespace
@@ -106,7 +123,8 @@ void createTableFile(const QString &path, const TableLayout &layout)
 QStringList SqliteTableFile::writeSnapshot(Database &db, const QList<TableLayout> &tables, const QString &folder,
                                            const ArchiveProgress &progress)
 {
-    requireSqlite(db);
+    if (!db.dialect().attachesSqliteFiles())
+        return copySnapshot(db, tables, folder, progress);
     QStringList paths;
     std::vector<std::unique_ptr<Attachment>> files;
     for (const TableLayout &table : tables) {
@@ -131,12 +149,16 @@ QStringList SqliteTableFile::writeSnapshot(Database &db, const QList<TableLayout
 
 SqliteTableFile::SqliteTableFile(Database &db, const TableLayout &layout, const QString &filePath,
                                  const QString &entryName)
-    : m_db(db), m_layout(layout), m_entryName(entryName), m_schema(nextSchemaName())
+    : m_db(db), m_layout(layout), m_entryName(entryName)
 {
-    requireSqlite(db);
     try {
-        // SQLite reads the file's header as it attaches it.
-        m_db.exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(m_schema), {filePath});
+        // SQLite reads the file's header as it attaches or opens it.
+        if (m_db.dialect().attachesSqliteFiles()) {
+            m_schema = nextSchemaName();
+            m_db.exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(m_schema), {filePath});
+        } else {
+            m_file = Database::openSqlite(filePath, Database::Access::ReadOnly);
+        }
         // The schema first: only a table exactly like ours is read any further.
         checkSchema();
         checkIntegrity();
@@ -158,6 +180,7 @@ SqliteTableFile::~SqliteTableFile()
 
 void SqliteTableFile::detach() noexcept
 {
+    m_file.reset();
     if (m_schema.isEmpty())
         return;
     try {
@@ -168,12 +191,22 @@ void SqliteTableFile::detach() noexcept
     m_schema.clear();
 }
 
+Database &SqliteTableFile::reader() const
+{
+    return m_file ? *m_file : m_db;
+}
+
+QString SqliteTableFile::schema() const
+{
+    return m_file ? QStringLiteral("main") : m_schema;
+}
+
 void SqliteTableFile::checkSchema()
 {
     const QString expected = Schema::createStatement(Dialect::sqlite(), m_layout);
     bool tableFound = false;
     QString other;
-    QSqlQuery objects = m_db.exec(QStringLiteral("SELECT type, name, tbl_name, sql FROM %1.sqlite_master").arg(m_schema));
+    QSqlQuery objects = reader().exec(QStringLiteral("SELECT type, name, tbl_name, sql FROM %1.sqlite_master").arg(schema()));
     while (objects.next()) {
         const QString type = objects.value(0).toString();
         const QString name = objects.value(1).toString();
@@ -195,7 +228,7 @@ void SqliteTableFile::checkSchema()
 void SqliteTableFile::checkIntegrity()
 {
     QStringList problems;
-    QSqlQuery result = m_db.exec(QStringLiteral("PRAGMA %1.integrity_check(10)").arg(m_schema));
+    QSqlQuery result = reader().exec(QStringLiteral("PRAGMA %1.integrity_check(10)").arg(schema()));
     while (result.next())
         problems.append(result.value(0).toString());
     if (problems != QStringList{QStringLiteral("ok")})
@@ -204,6 +237,10 @@ void SqliteTableFile::checkIntegrity()
 
 void SqliteTableFile::copyInto() const
 {
+    if (m_file) {
+        RowCopy::copyTable(*m_file, m_db, m_layout);
+        return;
+    }
     m_db.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM %3.%1")
                   .arg(m_layout.name, columnsOf(m_layout), m_schema));
 }

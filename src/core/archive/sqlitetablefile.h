@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class Database;
 struct TableLayout;
 
@@ -13,8 +15,9 @@ struct TableLayout;
 // holding exactly one main table, created by the same statement as the live table (fields,
 // types, key) and holding its rows as the live store does, amounts as INTEGER ten-thousandths.
 //
-// Both directions go through the live connection, so rows are copied by SQLite itself: a table
-// file is attached to it as a schema of its own.
+// On SQLite both directions go through the live connection, so rows are copied by SQLite itself:
+// a table file is attached to it as a schema of its own. A server cannot attach a file: there the
+// file has a connection of its own and the rows are copied between the two.
 class SqliteTableFile
 {
 public:
@@ -26,7 +29,7 @@ public:
                                      const ArchiveProgress &progress = {});
 
     // Attaches the table file at filePath (a scratch file, extracted from an archive) to the live
-    // connection and checks it before anything reads its rows: its schema holds exactly the table
+    // connection, or opens it beside it, and checks it before anything reads its rows: its schema holds exactly the table
     // of `layout` as this program creates it (nothing else, no other fields), then
     // PRAGMA integrity_check finds it sound. Throws ArchiveError naming entryName.
     SqliteTableFile(Database &db, const TableLayout &layout, const QString &filePath, const QString &entryName);
@@ -44,9 +47,13 @@ private:
     void checkSchema();
     void checkIntegrity();
     void detach() noexcept;
+    // The connection that reads the file, and the file's schema name on it.
+    Database &reader() const;
+    QString schema() const;
 
     Database &m_db;
     const TableLayout &m_layout;
     QString m_entryName;
-    QString m_schema;  // the name it is attached under
+    QString m_schema;                 // the name it is attached under, or
+    std::unique_ptr<Database> m_file;  // its own connection
 };

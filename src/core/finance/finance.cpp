@@ -101,15 +101,18 @@ int nextUn(Database &db, Book book, int smetaId)
 
 int add(Database &db, Book book, const FinanceRow &row)
 {
-    Transaction transaction(db);
-    if (!estimateExists(db, row.kodDoc))
-        throw StoreError(EstimateHeaders::deletedElsewhereMessage());
-    const int un = nextUn(db, book, row.kodDoc);
-    db.exec(QStringLiteral("insert into %1 (Un, DateD, KodDoc, Summa, Prim) values (?, ?, ?, ?, ?)").arg(tableOf(book)),
-            {un, SqlValue::date(row.dateD), row.kodDoc, SqlValue::money(row.summa),
-             SqlValue::text(row.prim, FieldWidth::Prim)});
-    transaction.commit();
-    return un;
+    // Another workstation adding to the same estimate at the same moment may take the same number.
+    return db.withFreshKeys([&] {
+        Transaction transaction(db);
+        if (!estimateExists(db, row.kodDoc))
+            throw StoreError(EstimateHeaders::deletedElsewhereMessage());
+        const int un = nextUn(db, book, row.kodDoc);
+        db.exec(QStringLiteral("insert into %1 (Un, DateD, KodDoc, Summa, Prim) values (?, ?, ?, ?, ?)").arg(tableOf(book)),
+                {un, SqlValue::date(row.dateD), row.kodDoc, SqlValue::money(row.summa),
+                 SqlValue::text(row.prim, FieldWidth::Prim)});
+        transaction.commit();
+        return un;
+    });
 }
 
 void update(Database &db, Book book, const FinanceRow &row)

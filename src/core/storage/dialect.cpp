@@ -90,6 +90,13 @@ QString Dialect::beginWrite() const
     return m_kind == Kind::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
 }
 
+QString Dialect::beginSnapshot() const
+{
+    // SQLite's read transaction keeps its snapshot from the first read to its end.
+    return m_kind == Kind::SQLite ? QStringLiteral("BEGIN")
+                                  : QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+}
+
 QString Dialect::lockForNumbering(const QString &table) const
 {
     if (m_kind == Kind::SQLite)
@@ -128,7 +135,7 @@ QString Dialect::columnNamesQuery() const
     if (m_kind == Kind::SQLite)
         return QStringLiteral("select name from pragma_table_info(?)");
     return QStringLiteral("select column_name from information_schema.columns "
-                          "where table_schema = current_schema() and table_name = ?");
+                          "where table_schema = current_schema() and table_name = ? order by ordinal_position");
 }
 
 StoreError Dialect::errorOf(const QSqlError &error) const

@@ -34,11 +34,18 @@ public:
     // An amount as it is bound to a statement, in the stored form above.
     QVariant boundMoney(Money value) const;
     QString textType(int length) const { return QStringLiteral("VARCHAR(%1)").arg(length); }
+    // Starts a read-only transaction in which every statement sees one and the same state of the
+    // database, whatever other workstations commit meanwhile.
+    QString beginSnapshot() const;
+    // True when an SQLite file can be attached to a connection of this store, so that rows move
+    // between them inside the store (backups' table files); otherwise they are copied row by row.
+    bool attachesSqliteFiles() const { return m_kind == Kind::SQLite; }
     // Statements that compact one table and rebuild its indexes.
     QStringList packStatements(const QString &table) const;
     // Lists the user tables of the database, one name per row.
     QString tableNamesQuery() const;
-    // Lists the fields of one table, one name per row; bound value: the table's name in lower case.
+    // Lists the fields of one table in their order, one name per row (a server gives them in lower
+    // case); bound value: the table's name in lower case.
     QString columnNamesQuery() const;
 
     // A rejected statement or a failed connection, in the user's words, the store's own text kept.

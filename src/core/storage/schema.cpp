@@ -220,8 +220,11 @@ void migrate(Database &db)
 {
     Transaction transaction(db);
     const int version = storedVersion(db);
-    if (version >= Version)
+    if (version >= Version) {
+        // Nothing to do; ended cleanly, so that a command this joins can still commit.
+        transaction.commit();
         return;
+    }
     if (version == 1 && db.dialect().kind() == Dialect::Kind::SQLite)
         migrateFromNumericAmounts(db);
     writeVersion(db);
