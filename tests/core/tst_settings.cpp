@@ -103,17 +103,17 @@ private slots:
         IniFile ini(iniPath);
         QString path = t.databaseDir();
         path.chop(1);
-        QCOMPARE((NetSettings{path, false, 45}.save(ini)), NetSettings::Result::Saved);
+        QCOMPARE((NetSettings{path, false, 45, ServerSettings{}}.save(ini)), NetSettings::Result::Saved);
         QCOMPARE(ini.read(Settings::PathToDB), t.databaseDir());
         QCOMPARE(ini.read(Settings::Refresh), false);
         QCOMPARE(ini.read(Settings::PeriodRefresh), 45);  // the period stays as shown
 
         QTemporaryDir empty;
-        QCOMPARE((NetSettings{empty.path(), true, 10}.save(ini)), NetSettings::Result::NoDatabase);
+        QCOMPARE((NetSettings{empty.path(), true, 10, ServerSettings{}}.save(ini)), NetSettings::Result::NoDatabase);
         QCOMPARE(ini.read(Settings::PathToDB), t.databaseDir());
         QCOMPARE(ini.read(Settings::Refresh), false);
         // An empty path box means the root folder, which holds no database.
-        QCOMPARE((NetSettings{QString(), true, 10}.save(ini)), NetSettings::Result::NoDatabase);
+        QCOMPARE((NetSettings{QString(), true, 10, ServerSettings{}}.save(ini)), NetSettings::Result::NoDatabase);
     }
 };
 

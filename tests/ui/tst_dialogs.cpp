@@ -11,11 +11,13 @@
 #include "testsupport.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QRadioButton>
 #include <QTest>
 
 class TestDialogs : public QObject
@@ -206,7 +208,7 @@ private slots:
         IniFile ini(ProgramFolders::iniFileIn(t.programDir()));
         QString path = t.databaseDir();
         path.chop(1);
-        TfNet dialog(ini, NetSettings{QStringLiteral("/old/"), true, 60});
+        TfNet dialog(ini, NetSettings{QStringLiteral("/old/"), true, 60, ServerSettings{}});
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Параметры работы в сети"));
@@ -231,7 +233,7 @@ private slots:
         QTemporaryDir dir;
         ScriptedMessages messages;
         IniFile ini(ProgramFolders::iniFileIn(dir.path()));
-        TfNet dialog(ini, NetSettings{dir.path() + u'/', false, 60});
+        TfNet dialog(ini, NetSettings{dir.path() + u'/', false, 60, ServerSettings{}});
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         child<QPushButton>(&dialog, "btnSave")->click();
@@ -242,6 +244,61 @@ private slots:
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QVERIFY(!dialog.isVisible());
         QVERIFY(!ini.contains(Settings::Refresh));
+    }
+
+    void networkSettingsChooseAServer()
+    {
+        TestDatabase t;
+        ScriptedMessages messages;
+        const QString iniPath = ProgramFolders::iniFileIn(t.programDir());
+        {
+            IniFile ini(iniPath);
+            TfNet dialog(ini, NetSettings{t.databaseDir(), false, 60, ServerSettings{}});
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            QVERIFY(child<QRadioButton>(&dialog, "rbFolder")->isChecked());
+            QVERIFY(child<QLineEdit>(&dialog, "edPath")->isEnabled());
+            QVERIFY(!child<QLineEdit>(&dialog, "edServer")->isEnabled());
+            child<QRadioButton>(&dialog, "rbServer")->click();
+            QVERIFY(!child<QLineEdit>(&dialog, "edPath")->isEnabled());
+            QVERIFY(child<QLineEdit>(&dialog, "edServer")->isEnabled());
+
+            child<QPushButton>(&dialog, "btnSave")->click();
+            QCOMPARE(messages.lastText(), QStringLiteral("Укажите имя или адрес сервера базы данных."));
+            child<QLineEdit>(&dialog, "edServer")->setText(QStringLiteral(" db.office.local "));
+            child<QPushButton>(&dialog, "btnSave")->click();
+            QCOMPARE(messages.lastText(), QStringLiteral("Укажите имя базы данных на сервере."));
+            QVERIFY(dialog.isVisible());
+            QVERIFY(!ini.contains(Settings::Server));
+
+            child<QSpinBox>(&dialog, "edPort")->setValue(5433);
+            child<QLineEdit>(&dialog, "edDatabase")->setText(QStringLiteral("korvena"));
+            child<QLineEdit>(&dialog, "edUser")->setText(QStringLiteral("smetchik"));
+            QTest::keyClick(&dialog, Qt::Key_F10);
+            QVERIFY(!dialog.isVisible());
+            QCOMPARE(messages.lastText(), QStringLiteral("Изменения в настройках вступят в силу после перезагрузки программы."));
+            QVERIFY(!ini.contains(Settings::PathToDB));
+        }
+        QFile file(iniPath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        for (const char *line : {"Server=db.office.local", "Port=5433", "Database=korvena", "User=smetchik"})
+            QVERIFY2(text.contains(QLatin1String(line)), line);
+        QVERIFY(!text.contains(u"assword", Qt::CaseInsensitive));  // never stored
+
+        // Opened again it shows the server; going back to the folder keeps the server's fields.
+        IniFile ini(iniPath);
+        TfNet again(ini, NetSettings{t.databaseDir(), false, 60, ServerSettings::read(ini)});
+        again.show();
+        QVERIFY(QTest::qWaitForWindowActive(&again));
+        QVERIFY(child<QRadioButton>(&again, "rbServer")->isChecked());
+        QCOMPARE(child<QLineEdit>(&again, "edServer")->text(), QStringLiteral("db.office.local"));
+        child<QRadioButton>(&again, "rbFolder")->click();
+        QTest::keyClick(&again, Qt::Key_F10);
+        QVERIFY(!again.isVisible());
+        QCOMPARE(ini.read(Settings::Server), QString());
+        QCOMPARE(ini.read(Settings::PathToDB), t.databaseDir());
+        QCOMPARE(ServerSettings::read(ini).database, QStringLiteral("korvena"));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "settings/appcontext.h"
 #include "settings/inifile.h"
 #include "settings/programfolders.h"
+#include "settings/serversettings.h"
 #include "settings/settingkeys.h"
 #include "storage/database.h"
 #include "storage/databasefile.h"
@@ -14,6 +15,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
 
 #include <csignal>
@@ -77,6 +81,35 @@ private slots:
         // Never a silent new database, neither there nor at the default place.
         QVERIFY(!QFile::exists(DatabaseFile::pathIn(configured)));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Base/korvena.db"))));
+    }
+
+    void unreachableServerEndsTheProgram()
+    {
+        QTemporaryDir dir;
+        {
+            IniFile ini(ProgramFolders::iniFileIn(dir.path()));
+            // Nothing listens on this loopback port.
+            ServerSettings{QStringLiteral("127.0.0.1"), 1, QStringLiteral("korvena"), QStringLiteral("smetchik")}.write(ini);
+        }
+        QStringList steps;
+        ScriptedMessages messages;
+        messages.onShow = [&steps, &messages] { steps.append(messages.shown.last().text); };
+        whenShown(QStringLiteral("TfNet"), [&steps](QWidget *net) {
+            steps.append(QStringLiteral("TfNet"));
+            QVERIFY(child<QRadioButton>(net, "rbServer")->isChecked());
+            QCOMPARE(child<QLineEdit>(net, "edServer")->text(), QStringLiteral("127.0.0.1"));
+            QTest::keyClick(net, Qt::Key_Escape);
+        });
+        QVERIFY(!Startup::openWorkplace(dir.path()));
+        QCOMPARE(steps.size(), 3);
+        const QString first = steps.first();
+        QVERIFY2(first.startsWith(QStringLiteral("Нет доступа к базе данных. Проверьте правильность пути к базе данных "
+                                                 "или наличие доступа к серверу (если работаете в сети).\n")),
+                 qPrintable(first));
+        QVERIFY(first.section(u'\n', 1).size() > 0);  // the driver's reason
+        QCOMPARE(messages.shown.first().caption, QStringLiteral("Ошибка"));
+        QCOMPARE(steps.mid(1), QStringList({QStringLiteral("TfNet"), QStringLiteral("Сейчас программа будет закрыта.")}));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("Base/korvena.db"))));
     }
 
     void aFileWithoutTheTablesIsNotReplaced()

@@ -19,10 +19,18 @@ RunSettings RunSettings::read(const IniFile &ini)
 
 NetSettings::Result NetSettings::save(IniFile &ini) const
 {
-    const QString path = withTrailingSeparator(pathToDB);
-    if (!DatabaseFile::isUsable(path))
-        return Result::NoDatabase;
-    ini.write(Settings::PathToDB, path);
+    if (server.chosen()) {
+        // The server is not asked here: it may be down for a while, or want a password, and the
+        // next start says what is wrong with it.
+        if (server.database.trimmed().isEmpty())
+            return Result::NoServerDatabase;
+    } else {
+        const QString path = withTrailingSeparator(pathToDB);
+        if (!DatabaseFile::isUsable(path))
+            return Result::NoDatabase;
+        ini.write(Settings::PathToDB, path);
+    }
+    server.write(ini);
     ini.write(Settings::Refresh, refresh);
     ini.write(Settings::PeriodRefresh, periodRefresh);
     return Result::Saved;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "serversettings.h"
+
 #include <QString>
 
 class IniFile;
@@ -17,15 +19,17 @@ struct RunSettings
     static RunSettings read(const IniFile &ini);
 };
 
-// The network settings: where the database lies and how often lists re-read themselves.
+// The network settings: where the database lies (a folder, or a server when one is chosen) and
+// how often lists re-read themselves.
 struct NetSettings
 {
     QString pathToDB;
     bool refresh = false;
     int periodRefresh = 60;
+    ServerSettings server;
 
-    // Writes the three keys of [NetWork], the path with a separator at its end. Refuses, writing
-    // nothing, when the folder holds no usable database.
-    enum class Result { Saved, NoDatabase };
+    // Writes the keys of [NetWork], the path with a separator at its end. Refuses, writing
+    // nothing, a folder that holds no usable database, or a server without a database name.
+    enum class Result { Saved, NoDatabase, NoServerDatabase };
     Result save(IniFile &ini) const;
 };

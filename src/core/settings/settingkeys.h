@@ -10,6 +10,12 @@ namespace Settings {
 inline const Setting<QString> PathToDB{"NetWork", "PathToDB", QString()};
 inline const Setting<bool> Refresh{"NetWork", "Refresh", false};
 inline const Setting<int> PeriodRefresh{"NetWork", "PeriodRefresh", 60};
+// A PostgreSQL server in place of the folder: its host (empty: the folder of PathToDB), port,
+// database and user. The password is never stored here (see ServerSettings).
+inline const Setting<QString> Server{"NetWork", "Server", QString()};
+inline const Setting<int> Port{"NetWork", "Port", 5432};
+inline const Setting<QString> ServerDatabase{"NetWork", "Database", QString()};
+inline const Setting<QString> ServerUser{"NetWork", "User", QString()};
 
 // [Forms]: the report templates chosen by the user, empty when none was chosen.
 inline const Setting<QString> FormSmeta{"Forms", "frmSmeta", QString()};

@@ -4,7 +4,9 @@
 #include "settings/appcontext.h"
 #include "storage/database.h"
 #include "storage/databasefile.h"
+#include "storage/serverdatabase.h"
 #include "storage/storeerror.h"
+#include "serverpassword.h"
 #include "tfnet.h"
 
 #include <QDir>
@@ -18,13 +20,69 @@ namespace {
 void tellDatabaseUnusable(const QString &text, const ProgramFolders &folders, IniFile &ini, const RunSettings &run)
 {
     ShowMess(1, 1, 0, text, QStringLiteral("Ошибка"));
-    ShowNetSettings(nullptr, ini, NetSettings{folders.databaseDir, run.refreshOn, run.periodRefresh});
+    ShowNetSettings(nullptr, ini,
+                    NetSettings{folders.databaseDir, run.refreshOn, run.periodRefresh, ServerSettings::read(ini)});
     ShowMess(1, 1, 0, QStringLiteral("Сейчас программа будет закрыта."), QStringLiteral("Сообщение"));
 }
 
 QString withDetail(const QString &text, const QString &detail)
 {
     return detail.isEmpty() ? text : text + u'\n' + detail;
+}
+
+const QString NoAccess = QStringLiteral("Нет доступа к базе данных. Проверьте правильность пути к базе данных или "
+                                      "наличие доступа к серверу (если работаете в сети).");
+
+bool driverAvailable(const QString &driverName)
+{
+    if (QSqlDatabase::isDriverAvailable(driverName))
+        return true;
+    ShowMess(3, 0, 0,
+             QStringLiteral("Запуск программы невозможен, нет доступа к драйверу базы данных %1. "
+                            "Для получения справки обратитесь к разработчику.").arg(driverName),
+             QStringLiteral("Ошибка драйвера базы данных"));
+    return false;
+}
+
+// What the database's opening found, told to the user; the context of the run when it is ready.
+// where: the folder or the server, for the message.
+std::unique_ptr<AppContext> contextOf(DatabaseFile::Opened opened, const QString &where, const ProgramFolders &folders,
+                                      IniFile &ini, const RunSettings &run)
+{
+    switch (opened.status) {
+    case DatabaseFile::Opened::Status::Ready:
+        return std::make_unique<AppContext>(folders, std::move(opened.db));
+    case DatabaseFile::Opened::Status::Missing:
+        tellDatabaseUnusable(withDetail(NoAccess, opened.detail), folders, ini, run);
+        return nullptr;
+    case DatabaseFile::Opened::Status::Busy:
+        ShowMess(3, 1, 0,
+                 withDetail(QStringLiteral("База данных занята другим рабочим местом. Повторите запуск программы "
+                                           "позже."),
+                            opened.detail),
+                 QStringLiteral("Ошибка"));
+        return nullptr;
+    case DatabaseFile::Opened::Status::Unusable:
+        tellDatabaseUnusable(withDetail(QStringLiteral("Работа с базой данных невозможна. ") + opened.problem + u'\n'
+                                            + where,
+                                        opened.detail),
+                             folders, ini, run);
+        return nullptr;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<AppContext> openOnServer(const ServerSettings &server, const ProgramFolders &folders, IniFile &ini,
+                                         const RunSettings &run)
+{
+    if (!driverAvailable(Dialect::postgresql().driverName()))
+        return nullptr;
+    ServerLocation location = server.location();
+    DatabaseFile::Opened opened = ServerDatabase::open(location, ServerPassword::prompt(nullptr));
+    if (opened.status == DatabaseFile::Opened::Status::Ready)
+        ServerPassword::remember(location);
+    return contextOf(std::move(opened), QStringLiteral("База данных на сервере: ") + location.describe(), folders, ini,
+                     run);
 }
 
 } // namespace
@@ -44,15 +102,13 @@ std::unique_ptr<AppContext> openWorkplace(const QString &programDir, const QStri
     IniFile ini(ProgramFolders::iniFileIn(programDir));
     const ProgramFolders folders = ProgramFolders::resolve(programDir, ini);
     const RunSettings run = RunSettings::read(ini);
+    const ServerSettings server = ServerSettings::read(ini);
 
-    if (!QSqlDatabase::isDriverAvailable(driverName)) {
-        ShowMess(3, 0, 0,
-                 QStringLiteral("Запуск программы невозможен, нет доступа к драйверу базы данных %1. "
-                                "Для получения справки обратитесь к разработчику.").arg(driverName),
-                 QStringLiteral("Ошибка драйвера базы данных"));
+    if (!server.chosen() && !driverAvailable(driverName))
         return nullptr;
-    }
     folders.createWorkingFolders();
+    if (server.chosen())
+        return openOnServer(server, folders, ini, run);
 
     if (!folders.databaseDirConfigured && !QFileInfo::exists(DatabaseFile::pathIn(folders.databaseDir))) {
         try {
@@ -62,30 +118,8 @@ std::unique_ptr<AppContext> openWorkplace(const QString &programDir, const QStri
             return nullptr;
         }
     }
-    DatabaseFile::Opened opened = DatabaseFile::open(folders.databaseDir, busyTimeoutMs);
-    switch (opened.status) {
-    case DatabaseFile::Opened::Status::Ready:
-        return std::make_unique<AppContext>(folders, std::move(opened.db));
-    case DatabaseFile::Opened::Status::Missing:
-        tellDatabaseUnusable(QStringLiteral("Нет доступа к базе данных. Проверьте правильность пути к базе данных или "
-                                            "наличие доступа к серверу (если работаете в сети)."),
-                             folders, ini, run);
-        return nullptr;
-    case DatabaseFile::Opened::Status::Busy:
-        ShowMess(3, 1, 0,
-                 withDetail(QStringLiteral("База данных занята другим рабочим местом. Повторите запуск программы "
-                                           "позже."),
-                            opened.detail),
-                 QStringLiteral("Ошибка"));
-        return nullptr;
-    case DatabaseFile::Opened::Status::Unusable:
-        tellDatabaseUnusable(withDetail(QStringLiteral("Работа с базой данных невозможна. ") + opened.problem
-                                            + QStringLiteral("\nПапка базы данных: ") + folders.databaseDir,
-                                        opened.detail),
-                             folders, ini, run);
-        return nullptr;
-    }
-    return nullptr;
+    return contextOf(DatabaseFile::open(folders.databaseDir, busyTimeoutMs),
+                     QStringLiteral("Папка базы данных: ") + folders.databaseDir, folders, ini, run);
 }
 
 } // namespace Startup

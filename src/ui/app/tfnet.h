@@ -6,11 +6,13 @@
 
 class IniFile;
 class QCheckBox;
+class QRadioButton;
+class ServerFields;
 class QLineEdit;
 class QSpinBox;
 
-// "Параметры работы в сети": the database folder and the refresh period. Writes korvena.ini
-// only; the values take effect at the next start.
+// "Параметры работы в сети": where the database lies, a folder or a PostgreSQL server, and the
+// refresh period. Writes korvena.ini only; the values take effect at the next start.
 class TfNet : public FormDialog
 {
     Q_OBJECT
@@ -23,8 +25,13 @@ public:
 
 private:
     void choosePath();
+    void showChoice();
 
     IniFile &m_ini;
+    QRadioButton *m_folderChosen;
+    QRadioButton *m_serverChosen;
+    QWidget *m_folderBox;
+    ServerFields *m_server;
     QLineEdit *m_path;
     QCheckBox *m_refresh;
     QSpinBox *m_period;

@@ -28,6 +28,7 @@
 #include "reports/tfreporter.h"
 #include "journal/journalfilter.h"
 #include "journal/journalmodel.h"
+#include "tfmovetoserver.h"
 #include "reports/tfexportdata.h"
 #include "settings/appcontext.h"
 #include "settings/settingkeys.h"
@@ -205,8 +206,11 @@ void TfMain::buildCommands()
     QAction *network = m_actions.add("actNetwork", QStringLiteral("Параметры работы в сети"));
     connect(network, &QAction::triggered, this, [this] {
         const RunSettings &run = m_context.run();
-        ShowNetSettings(this, m_context.ini(), NetSettings{m_context.folders().databaseDir, run.refreshOn, run.periodRefresh});
+        ShowNetSettings(this, m_context.ini(), NetSettings{m_context.folders().databaseDir, run.refreshOn,
+                                                           run.periodRefresh, ServerSettings::read(m_context.ini())});
     });
+    QAction *moveToServer = m_actions.add("actMoveToServer", QStringLiteral("Перенести базу на сервер"));
+    connect(moveToServer, &QAction::triggered, this, [this] { MoveDatabaseToServer(this, m_context); });
     const auto archiveCommand = [this](const char *name, const QString &caption, const QKeySequence &key,
                                        void (*command)(TfMain &, AppContext &)) {
         connect(m_actions.add(name, caption, key), &QAction::triggered, this, [this, command] { command(*this, m_context); });
@@ -257,7 +261,7 @@ void TfMain::buildMenus()
     tasks->addAction(act["actSearch"]);
 
     QMenu *service = menuBar()->addMenu(QStringLiteral("Сервис"));
-    service->addActions({act["actSettings"], act["actNetwork"]});
+    service->addActions({act["actSettings"], act["actNetwork"], act["actMoveToServer"]});
     service->addSeparator();
     service->addActions({act["actBackup"], act["actRestore"]});
     service->addSeparator();

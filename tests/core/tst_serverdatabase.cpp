@@ -1,0 +1,126 @@
+#include "storage/database.h"
+#include "storage/schema.h"
+#include "storage/serverdatabase.h"
+#include "testsupport.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+
+using Status = DatabaseFile::Opened::Status;
+
+QStringList tablesOf(const ServerLocation &location)
+{
+    const std::unique_ptr<Database> db = Database::openServer(location);
+    QStringList names;
+    QSqlQuery query = db->exec(db->dialect().tableNamesQuery());
+    while (query.next())
+        names.append(query.value(0).toString());
+    names.sort();
+    return names;
+}
+
+void runOn(const ServerLocation &location, const QString &statement, const QVariantList &values = {})
+{
+    Database::openServer(location)->exec(statement, values);
+}
+
+} // namespace
+
+class TestServerDatabase : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void emptyDatabaseIsLaidOutOnce()
+    {
+        ServerLocation location = TestServer::newSchema();
+        int asked = 0;
+        const auto prompt = [&asked](const ServerLocation &) {
+            ++asked;
+            return QString();
+        };
+        DatabaseFile::Opened first = ServerDatabase::open(location, prompt);
+        QCOMPARE(first.status, Status::Ready);
+        QCOMPARE(asked, 0);  // the server asked for no password
+        QVERIFY(Schema::problem(*first.db).isEmpty());
+        QCOMPARE(first.db->scalar(QStringLiteral("select Name from Catalog where Id = ?"), {1}).toString(),
+                 QStringLiteral("Все разделы"));
+        QCOMPARE(first.db->scalar(QStringLiteral("select count(*) from Catalog")).toInt(), 3);
+        first.db->exec(QStringLiteral("insert into Presets (Id, Name) values (?, ?)"), {1, QStringLiteral("Кухня")});
+        first.db.reset();
+
+        DatabaseFile::Opened again = ServerDatabase::open(location);
+        QCOMPARE(again.status, Status::Ready);
+        QCOMPARE(again.db->scalar(QStringLiteral("select count(*) from Presets")).toInt(), 1);
+        QCOMPARE(again.db->scalar(QStringLiteral("select count(*) from Catalog")).toInt(), 3);
+    }
+
+    void databaseRefused_data()
+    {
+        QTest::addColumn<bool>("laidOut");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("tables of another program")
+            << false << QStringLiteral("create table clients (id integer, name text)") << QVariantList{}
+            << QStringLiteral("таблицы других программ");
+        QTest::newRow("some of the program's tables")
+            << false << QStringLiteral("create table BSmeta (Id integer)") << QVariantList{}
+            << QStringLiteral("нет таблицы meta");
+        QTest::newRow("a field missing")
+            << true << QStringLiteral("alter table Oplata drop column Prim") << QVariantList{}
+            << QStringLiteral("В таблице Oplata базы данных нет поля Prim");
+        QTest::newRow("a newer layout")
+            << true << QStringLiteral("update meta set Value = ? where Name = ?")
+            << QVariantList{QStringLiteral("99"), QStringLiteral("schema_version")}
+            << QStringLiteral("более новой версией");
+    }
+
+    void databaseRefused()
+    {
+        QFETCH(bool, laidOut);
+        QFETCH(QString, statement);
+        QFETCH(QVariantList, values);
+        QFETCH(QString, problem);
+        ServerLocation location = TestServer::newSchema();
+        if (laidOut)
+            Schema::create(*Database::openServer(location));
+        runOn(location, statement, values);
+        const QStringList before = tablesOf(location);
+
+        const DatabaseFile::Opened opened = ServerDatabase::open(location);
+        QCOMPARE(opened.status, Status::Unusable);
+        QVERIFY2(opened.problem.contains(problem), qPrintable(opened.problem));
+        QVERIFY(!opened.db);
+        QCOMPARE(tablesOf(location), before);  // nothing added to a database that is not ours
+    }
+
+    void olderLayoutIsBroughtUpToDate()
+    {
+        ServerLocation location = TestServer::newSchema();
+        Schema::create(*Database::openServer(location));
+        runOn(location, QStringLiteral("update meta set Value = ? where Name = ?"),
+              {QStringLiteral("1"), QStringLiteral("schema_version")});
+
+        const DatabaseFile::Opened opened = ServerDatabase::open(location);
+        QCOMPARE(opened.status, Status::Ready);
+        QCOMPARE(Schema::storedVersion(*opened.db), Schema::Version);
+    }
+
+    void unreachableServerIsLikeAMissingFolder()
+    {
+        // Nothing listens on this loopback port.
+        ServerLocation location{QStringLiteral("127.0.0.1"), 1, QStringLiteral("korvena"), QStringLiteral("postgres"),
+                                QString(), QString()};
+        const DatabaseFile::Opened opened = ServerDatabase::open(location);
+        QCOMPARE(opened.status, Status::Missing);
+        QVERIFY(!opened.db);
+        QVERIFY2(opened.problem.contains(location.describe()), qPrintable(opened.problem));
+        QVERIFY(!opened.detail.isEmpty());  // the driver's reason, for the message
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServerDatabase)
+#include "tst_serverdatabase.moc"
