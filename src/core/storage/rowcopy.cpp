@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "schema.h"
+#include "storeerror.h"
 #include "values.h"
 
 #include <QSqlError>
@@ -35,28 +36,32 @@ QSqlQuery prepareInsert(Database &db, const TableLayout &layout, int rows)
     return insert;
 }
 
-// A value as read from the source, in the form the target stores.
-QVariant converted(const Field &field, const QVariant &value, const Database &to)
+// A value as read from the source, in the program's own terms and back in the form the target
+// stores: a damaged value stops the copy rather than arriving changed.
+QVariant converted(const Field &field, const QVariant &value, const QString &table, const Database &to)
 {
-    if (value.isNull())
-        return QVariant();
     switch (field.type) {
-    case FieldType::Money:
-        return to.boundForm(SqlValue::money(SqlValue::toMoney(value)));
-    case FieldType::Date:
-        return SqlValue::date(SqlValue::toDate(value));
     case FieldType::Integer:
     case FieldType::SmallInt:
-        return *SqlValue::toInteger(value);
+        return SqlValue::integer(SqlValue::toInteger(value));
+    case FieldType::Money:
+        return to.boundForm(SqlValue::money(SqlValue::toMoney(value)));
     case FieldType::Text:
-        return value.toString();
+        return SqlValue::text(SqlValue::toText(value), field.width);
+    case FieldType::Date: {
+        const QDate date = SqlValue::toDate(value);
+        if (!value.isNull() && !date.isValid())
+            throw StoreError(QStringLiteral("В таблице %1 поле %2 содержит неверную дату: %3.")
+                                 .arg(table, field.name, value.toString().left(40)));
+        return SqlValue::date(date);
+    }
     }
     return value;
 }
 
 } // namespace
 
-qint64 copyTable(Database &from, Database &to, const TableLayout &layout)
+qint64 copyTable(Database &from, Database &to, const TableLayout &layout, const RowsCopied &copiedRows)
 {
     const int width = static_cast<int>(layout.fields.size());
     QSqlQuery source = from.exec(QStringLiteral("select %1 from %2").arg(columnsOf(layout), layout.name));
@@ -69,12 +74,15 @@ qint64 copyTable(Database &from, Database &to, const TableLayout &layout)
             insert.bindValue(i, pending.at(i));
         if (!insert.exec())
             throw to.dialect().errorOf(insert.lastError());
-        copied += pending.size() / width;
+        const qint64 rows = pending.size() / width;
+        copied += rows;
         pending.clear();
+        if (copiedRows)
+            copiedRows(rows);
     };
     while (source.next()) {
         for (int column = 0; column < width; ++column)
-            pending.append(converted(layout.fields.at(column), source.value(column), to));
+            pending.append(converted(layout.fields.at(column), source.value(column), layout.name, to));
         if (pending.size() == RowsPerStatement * width)
             flush(full);
     }
