@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QTextDocument>
 #include <QDir>
+#include <QPixmap>
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
@@ -301,6 +302,16 @@ void readReportWhenShown(QString &text)
     whenShown(QStringLiteral("TfReporter"), [&text](QWidget *host) {
         const ReportDocument *pages = static_cast<TfReporter *>(host)->document();
         text = pages ? pages->document().toPlainText() : QString();
+        // KORVENA_SHOTS_DIR keeps a picture of each preview at a common screen size, to look at.
+        if (const QString shots = qEnvironmentVariable("KORVENA_SHOTS_DIR"); !shots.isEmpty()) {
+            static int taken = 0;
+            host->showNormal();
+            host->resize(1366, 768);
+            QTest::qWait(50);
+            host->grab().save(QDir(shots).filePath(QStringLiteral("%1-%2.png")
+                                                       .arg(QCoreApplication::applicationName())
+                                                       .arg(++taken, 2, 10, QLatin1Char('0'))));
+        }
         QTest::keyClick(host, Qt::Key_Escape);
     });
 }
