@@ -24,6 +24,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -45,7 +46,7 @@ std::unique_ptr<Database> openStore(const QStringList &address)
 void createOne(Database &db, int worker, int n)
 {
     EstimateHeader header = EstimateHeaders::proposeNew(db, QDate(2026, 12, 13), 1);
-    const int proposed = header.nn;
+    const std::optional<int> proposed = header.nn;
     header.objectD = QStringLiteral("Объект %1-%2").arg(worker).arg(n);
     const int smeta = NewEstimate::create(db, header, {}, proposed);
     EstimateModel model;
