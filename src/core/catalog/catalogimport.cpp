@@ -156,10 +156,11 @@ QList<CatalogRow> loadUnderFirstFreeKeys(Database &db, int sectionId, const QLis
 
     QList<CatalogRow> rows;
     rows.reserve(items.size());
-    int key = static_cast<int>(firstKey);
+    // Counted in 64 bits: the last key may be the largest an int holds.
+    qint64 key = firstKey;
     for (const ImportedItem &item : items) {
         CatalogRow row;
-        row.id = key++;
+        row.id = static_cast<int>(key++);
         row.parentD = sectionId;
         row.name = item.name.left(FieldWidth::Name);
         row.edIzm = item.edIzm.left(FieldWidth::Unit);

@@ -7,6 +7,10 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -14,6 +18,21 @@ QString nextConnectionName()
 {
     static QAtomicInt counter;
     return QStringLiteral("korvena-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+// How long SQLite waits for another workstation, in attempts of about 2 ms each.
+constexpr int BusyAttemptMs = 2;
+
+// Waits briefly and tries again, until the timeout is spent. SQLite's own busy timeout sleeps
+// ever longer (up to 100 ms) between attempts, so a workstation waiting behind another that
+// commits many short commands keeps missing the free moments and may give up; short sleeps of a
+// slightly random length give it its turn.
+int waitForOtherWorkstation(void *timeoutMs, int attempt)
+{
+    if ((attempt + 1) * BusyAttemptMs > *static_cast<const int *>(timeoutMs))
+        return 0;
+    QThread::usleep(1000 + QRandomGenerator::global()->bounded(2000));
+    return 1;
 }
 
 } // namespace
@@ -42,6 +61,12 @@ std::unique_ptr<Database> Database::openSqlite(const QString &filePath, Access a
     connection.setConnectOptions(options);
     if (!connection.open())
         db->fail(connection.lastError());
+    db->m_busyTimeoutMs = busyTimeoutMs;
+    const QVariant handle = connection.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        if (sqlite3 *sqlite = *static_cast<sqlite3 *const *>(handle.constData()))
+            sqlite3_busy_handler(sqlite, &waitForOtherWorkstation, &db->m_busyTimeoutMs);
+    }
     // A page cache of 16 MB keeps the journal's re-read of a large database in memory.
     db->exec(QStringLiteral("PRAGMA cache_size = -16384"));
     return db;

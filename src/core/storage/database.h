@@ -82,6 +82,7 @@ private:
     const Dialect &m_dialect;
     QString m_filePath;
     int m_transactionDepth = 0;
+    int m_busyTimeoutMs = 0;  // SQLite: how long a statement waits for another workstation
     bool m_rollbackOnly = false;
 };
 
