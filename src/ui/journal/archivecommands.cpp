@@ -31,24 +31,24 @@ FileChooser &fileChooser()
 }
 
 // Qt's dialog, opening in the user's documents folder.
-QString qtFileDialog(QWidget *parent, const FileDialog &spec)
+QString qtFileDialog(QWidget *parent, const FileDialog &request)
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QFileDialog dialog(parent, spec.title, documents, spec.filter);
-    const bool save = spec.mode == FileDialog::Mode::Save;
+    QFileDialog dialog(parent, request.title, documents, request.filter);
+    const bool save = request.mode == FileDialog::Mode::Save;
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(spec.defaultSuffix);
-    if (!spec.fileName.isEmpty())
-        dialog.selectFile(QDir(documents).filePath(spec.fileName));
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(QDir(documents).filePath(request.fileName));
     if (dialog.exec() != QDialog::Accepted)
         return QString();
     return dialog.selectedFiles().value(0);
 }
 
-QString chooseFile(QWidget *parent, const FileDialog &spec)
+QString chooseFile(QWidget *parent, const FileDialog &request)
 {
-    return fileChooser() ? fileChooser()(parent, spec) : qtFileDialog(parent, spec);
+    return fileChooser() ? fileChooser()(parent, request) : qtFileDialog(parent, request);
 }
 
 FileDialog backupSaveDialog()
