@@ -21,14 +21,6 @@ QString nextSchemaName()
     return QStringLiteral("tablefile%1").arg(counter.fetchAndAddRelaxed(1) + 1);
 }
 
-QString columnsOf(const TableLayout &layout)
-{
-    QStringList names;
-    for (const Field &field : layout.fields)
-        names.append(field.name);
-    return names.join(QStringLiteral(", "));
-}
-
 // A database attached to the live connection under a schema name of its own, detached again
 // when this goes. A file name is bound as a parameter.
 class Attachment
@@ -141,7 +133,7 @@ QStringList SqliteTableFile::writeSnapshot(Database &db, const QList<TableLayout
     for (qsizetype i = 0; i < tables.size(); ++i) {
         report(progress, QStringLiteral("Таблица %1").arg(tables[i].name));
         db.exec(QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %3 FROM main.%2")
-                    .arg(files[i]->schema(), tables[i].name, columnsOf(tables[i])));
+                    .arg(files[i]->schema(), tables[i].name, Schema::columnList(tables[i])));
     }
     snapshot.commit();
     return paths;
@@ -242,5 +234,5 @@ void SqliteTableFile::copyInto() const
         return;
     }
     m_db.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM %3.%1")
-                  .arg(m_layout.name, columnsOf(m_layout), m_schema));
+                  .arg(m_layout.name, Schema::columnList(m_layout), m_schema));
 }

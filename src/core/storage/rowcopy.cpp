@@ -17,21 +17,13 @@ namespace {
 // Rows per insert statement: few round trips to a server, well inside its parameter limits.
 constexpr int RowsPerStatement = 100;
 
-QString columnsOf(const TableLayout &layout)
-{
-    QStringList names;
-    for (const Field &field : layout.fields)
-        names.append(field.name);
-    return names.join(QStringLiteral(", "));
-}
-
 QSqlQuery prepareInsert(Database &db, const TableLayout &layout, int rows)
 {
     const QString row = u'(' + QStringList(layout.fields.size(), QStringLiteral("?")).join(u',') + u')';
     QSqlQuery insert(db.connection());
     insert.setForwardOnly(true);
     if (!insert.prepare(QStringLiteral("insert into %1 (%2) values %3")
-                            .arg(layout.name, columnsOf(layout), QStringList(rows, row).join(u','))))
+                            .arg(layout.name, Schema::columnList(layout), QStringList(rows, row).join(u','))))
         throw db.dialect().errorOf(insert.lastError());
     return insert;
 }
@@ -64,7 +56,7 @@ QVariant converted(const Field &field, const QVariant &value, const QString &tab
 qint64 copyTable(Database &from, Database &to, const TableLayout &layout, const RowsCopied &copiedRows)
 {
     const int width = static_cast<int>(layout.fields.size());
-    QSqlQuery source = from.exec(QStringLiteral("select %1 from %2").arg(columnsOf(layout), layout.name));
+    QSqlQuery source = from.exec(QStringLiteral("select %1 from %2").arg(Schema::columnList(layout), layout.name));
     QSqlQuery full = prepareInsert(to, layout, RowsPerStatement);
     QVariantList pending;
     pending.reserve(RowsPerStatement * width);

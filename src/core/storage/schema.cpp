@@ -210,6 +210,14 @@ void create(Database &db)
     transaction.commit();
 }
 
+QString columnList(const TableLayout &table)
+{
+    QStringList names;
+    for (const Field &field : table.fields)
+        names.append(field.name);
+    return names.join(QStringLiteral(", "));
+}
+
 int storedVersion(Database &db)
 {
     return db.scalar(QStringLiteral("select Value from meta where Name = ?"), {QStringLiteral("schema_version")})

@@ -42,6 +42,8 @@ inline constexpr int Version = 2;
 // The nine tables, in the order in which backups pack them.
 const QList<TableLayout> &tables();
 const TableLayout *table(const QString &name);
+// The table's field names in their order, comma-separated, for a statement's column list.
+QString columnList(const TableLayout &table);
 QStringList mainTables();
 
 // The statement that creates one table with its fields, types and key.
