@@ -92,14 +92,15 @@ QList<ArchiveEntry> replaced(const QList<ArchiveEntry> &entries, const QString &
     return result;
 }
 
-// A table file whose third page is no b-tree page any more: the schema reads, the rows do not.
+// A table file whose second page, the table's first, is no b-tree page any more: the schema
+// reads, the rows do not.
 QByteArray damagedTableFile(const QByteArray &sound)
 {
     QByteArray bytes = sound;
     const int pageSize = (quint8(bytes[16]) << 8) | quint8(bytes[17]);
-    Q_ASSERT(bytes.size() > 3 * pageSize);
+    Q_ASSERT(bytes.size() >= 2 * pageSize);
     for (int i = 0; i < 64; ++i)
-        bytes[2 * pageSize + i] = char(0xA5);
+        bytes[pageSize + i] = char(0xA5);
     return bytes;
 }
 
@@ -118,6 +119,15 @@ QByteArray stateOf(TestDatabase &t)
     for (auto it = hashes.cbegin(); it != hashes.cend(); ++it)
         rows += it.key().toUtf8() + ':' + it.value() + '\n';
     return rows;
+}
+
+// The indexes of the database beside the keys, as the store describes them.
+QString indexesOf(TestDatabase &t)
+{
+    return t.column(t.onServer() ? QStringLiteral("select indexdef from pg_indexes where schemaname = current_schema() "
+                                                  "and indexname not like '%pkey' order by indexname")
+                                 : QStringLiteral("select sql from sqlite_master where type = 'index' and sql is not null "
+                                                  "order by name"));
 }
 
 QString tempDirOf(const TestDatabase &t)
@@ -175,7 +185,33 @@ private slots:
         t.db().exec(QStringLiteral("insert into Presets (Id, Name) values (3, ?)"), {QStringLiteral("Лишний")});
         QVERIFY(tableHashes(t.db()) != before);
 
+        const QString indexesBefore = indexesOf(t);
+        QVERIFY(indexesBefore.contains(QStringLiteral("BContent_Totals"), Qt::CaseInsensitive));
         QCOMPARE(RescueDB(t.db(), path, tempDirOf(t)), Schema::mainTables());
+        QCOMPARE(tableHashes(t.db()), before);
+        QCOMPARE(indexesOf(t), indexesBefore);
+    }
+
+    void liveTableInAnotherFieldOrderTravelsByName()
+    {
+        SKIP_ON_SERVER("a server table's field order does not change how its rows are copied");
+        TestDatabase t;
+        fillAllTables(t.db());
+        // The same fields as the program's, in another order, as a hand-repaired file may hold.
+        t.db().exec(QStringLiteral("alter table Oplata rename to Oplata_old"));
+        t.db().exec(QStringLiteral("create table Oplata (Prim varchar(100), Summa integer, KodDoc integer not null, "
+                                   "DateD date, Un integer not null, primary key (KodDoc, Un))"));
+        t.db().exec(QStringLiteral("insert into Oplata (Un, DateD, KodDoc, Summa, Prim) "
+                                   "select Un, DateD, KodDoc, Summa, Prim from Oplata_old"));
+        t.db().exec(QStringLiteral("drop table Oplata_old"));
+        QVERIFY(t.count(QStringLiteral("Oplata")) > 0);
+        const QMap<QString, QByteArray> before = tableHashes(t.db());
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.rdb"));
+        SaveDB(t.db(), path, tempDirOf(t));
+        t.db().exec(QStringLiteral("delete from Oplata"));
+        RescueDB(t.db(), path, tempDirOf(t));
         QCOMPARE(tableHashes(t.db()), before);
     }
 

@@ -77,11 +77,13 @@ private:
 };
 
 // A new table file, empty. It is scratch until the archive is written, so nothing waits for the
-// disk.
+// disk. Its pages are larger than the live database's: a table is written once, whole, and
+// fewer pages copy faster.
 std::unique_ptr<Database> createTableFile(const QString &path, const TableLayout &layout)
 {
     QFile::remove(path);
     std::unique_ptr<Database> file = Database::openSqlite(path, Database::Access::ReadWrite, true);
+    file->exec(QStringLiteral("PRAGMA page_size = 16384"));
     file->exec(QStringLiteral("PRAGMA journal_mode = OFF"));
     file->exec(QStringLiteral("PRAGMA synchronous = OFF"));
     file->exec(Schema::createStatement(Dialect::sqlite(), layout));
@@ -110,6 +112,27 @@ QStringList copySnapshot(Database &db, const QList<TableLayout> &tables, const Q
     return paths;
 }
 
+// Whether the table of `layout` in `schema` is exactly as this program creates it: the same
+// fields in the same order.
+bool createdAsLayout(Database &db, const QString &schema, const TableLayout &layout)
+{
+    const QVariant sql = db.scalar(
+        QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type = 'table' AND name = ?").arg(schema), {layout.name});
+    return sql.toString() == Schema::createStatement(Dialect::sqlite(), layout);
+}
+
+// The statement that copies every row of a table from one schema of the connection into the same
+// table of another. When both tables are as this program creates them, "SELECT *" lets SQLite
+// move the stored records and the key's index whole instead of taking each row apart (its
+// transfer of a table into an empty one); otherwise the fields are named.
+QString copyStatement(Database &db, const TableLayout &layout, const QString &from, const QString &to)
+{
+    if (createdAsLayout(db, from, layout) && createdAsLayout(db, to, layout))
+        return QStringLiteral("INSERT INTO %1.%2 SELECT * FROM %3.%2").arg(to, layout.name, from);
+    return QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %3 FROM %4.%2")
+        .arg(to, layout.name, Schema::columnList(layout), from);
+}
+
 } // namespace
 
 QStringList SqliteTableFile::writeSnapshot(Database &db, const QList<TableLayout> &tables, const QString &folder,
@@ -132,8 +155,7 @@ QStringList SqliteTableFile::writeSnapshot(Database &db, const QList<TableLayout
     ReadSnapshot snapshot(db);
     for (qsizetype i = 0; i < tables.size(); ++i) {
         report(progress, QStringLiteral("Таблица %1").arg(tables[i].name));
-        db.exec(QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %3 FROM main.%2")
-                    .arg(files[i]->schema(), tables[i].name, Schema::columnList(tables[i])));
+        db.exec(copyStatement(db, tables[i], QStringLiteral("main"), files[i]->schema()));
     }
     snapshot.commit();
     return paths;
@@ -227,12 +249,20 @@ void SqliteTableFile::checkIntegrity()
         throw StoreError(QString(), problems.join(u'\n').left(1000));
 }
 
-void SqliteTableFile::copyInto() const
+void SqliteTableFile::replaceRows() const
 {
+    m_db.exec(QStringLiteral("DELETE FROM %1").arg(m_layout.name));
     if (m_file) {
         RowCopy::copyTable(*m_file, m_db, m_layout);
         return;
     }
-    m_db.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM %3.%1")
-                  .arg(m_layout.name, Schema::columnList(m_layout), m_schema));
+    // SQLite moves a table whole only into a table without indexes of its own beyond the key:
+    // they are built again once the rows are in, which is also faster than keeping them on the
+    // way.
+    const QList<Schema::TableIndex> indexes = Schema::indexesOf(m_layout.name);
+    for (const Schema::TableIndex &index : indexes)
+        m_db.exec(QStringLiteral("DROP INDEX IF EXISTS main.%1").arg(index.name));
+    m_db.exec(copyStatement(m_db, m_layout, m_schema, QStringLiteral("main")));
+    for (const Schema::TableIndex &index : indexes)
+        m_db.exec(index.createStatement());
 }

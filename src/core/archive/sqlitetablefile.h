@@ -39,9 +39,9 @@ public:
     SqliteTableFile(const SqliteTableFile &) = delete;
     SqliteTableFile &operator=(const SqliteTableFile &) = delete;
 
-    // Copies all its rows into the live table of the same name. Runs inside the caller's
-    // transaction.
-    void copyInto() const;
+    // Replaces the rows of the live table of the same name by all of its rows. Runs inside the
+    // caller's transaction.
+    void replaceRows() const;
 
 private:
     void checkSchema();

@@ -173,11 +173,12 @@ void TableReplacement::commit(const ArchiveProgress &progress)
     report(progress, QStringLiteral("Замена таблиц базы данных"));
     Transaction transaction(m_db);
     for (const Table &table : m_tables) {
-        m_db.exec(QStringLiteral("DELETE FROM %1").arg(table.layout->name));
-        if (table.file)
-            table.file->copyInto();
-        else
+        if (table.file) {
+            table.file->replaceRows();
+        } else {
+            m_db.exec(QStringLiteral("DELETE FROM %1").arg(table.layout->name));
             insertRows(m_db, *table.layout, table.rows);
+        }
     }
     transaction.commit();
 }

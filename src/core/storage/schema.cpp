@@ -109,20 +109,28 @@ QString Schema::createStatement(const Dialect &d, const TableLayout &table)
 
 namespace {
 
-QStringList indexStatements()
+// The indexes beside the keys, for the reads the keys do not serve.
+const QList<Schema::TableIndex> &allIndexes()
 {
-    return {
+    static const QList<Schema::TableIndex> all = {
         // The journal's totals read only the root lines; this index holds all they need.
-        QStringLiteral("CREATE INDEX BContent_Totals ON BContent (Tip, IdSmeta, Price, Koef)"),
+        {QStringLiteral("BContent_Totals"), QStringLiteral("BContent"), QStringLiteral("Tip, IdSmeta, Price, Koef")},
         // The journal's sums of payments and expenses read these alone.
-        QStringLiteral("CREATE INDEX Oplata_Sums ON Oplata (KodDoc, Summa)"),
-        QStringLiteral("CREATE INDEX Rashod_Sums ON Rashod (KodDoc, Summa)"),
-        QStringLiteral("CREATE INDEX BKoef_Line ON BKoef (IdSmeta, IdRec)"),
+        {QStringLiteral("Oplata_Sums"), QStringLiteral("Oplata"), QStringLiteral("KodDoc, Summa")},
+        {QStringLiteral("Rashod_Sums"), QStringLiteral("Rashod"), QStringLiteral("KodDoc, Summa")},
+        {QStringLiteral("BKoef_Line"), QStringLiteral("BKoef"), QStringLiteral("IdSmeta, IdRec")},
         // A coefficient of a section rewrites the KoefOut of its children by their parent.
-        QStringLiteral("CREATE INDEX BContent_Parent ON BContent (IdSmeta, ParentD)"),
-        QStringLiteral("CREATE INDEX Catalog_Parent ON Catalog (ParentD)"),
-        QStringLiteral("CREATE INDEX BSmeta_Date ON BSmeta (DateD, Nn)"),
+        {QStringLiteral("BContent_Parent"), QStringLiteral("BContent"), QStringLiteral("IdSmeta, ParentD")},
+        {QStringLiteral("Catalog_Parent"), QStringLiteral("Catalog"), QStringLiteral("ParentD")},
+        {QStringLiteral("BSmeta_Date"), QStringLiteral("BSmeta"), QStringLiteral("DateD, Nn")},
     };
+    return all;
+}
+
+void createIndexes(Database &db)
+{
+    for (const Schema::TableIndex &index : allIndexes())
+        db.exec(index.createStatement());
 }
 
 void writeVersion(Database &db)
@@ -153,8 +161,7 @@ void migrateFromNumericAmounts(Database &db)
                     .arg(table.name, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
         db.exec(QStringLiteral("DROP TABLE %1_v1").arg(table.name));
     }
-    for (const QString &statement : indexStatements())
-        db.exec(statement);
+    createIndexes(db);
 }
 
 QSet<QString> presentTables(Database &db)
@@ -198,8 +205,7 @@ void create(Database &db)
     Transaction transaction(db);
     for (const TableLayout &table : tables())
         db.exec(createStatement(db.dialect(), table));
-    for (const QString &statement : indexStatements())
-        db.exec(statement);
+    createIndexes(db);
     db.exec(QStringLiteral("CREATE TABLE meta (Name %1 NOT NULL, Value %2, PRIMARY KEY (Name))")
                 .arg(db.dialect().textType(50), db.dialect().textType(255)));
     writeVersion(db);
@@ -208,6 +214,21 @@ void create(Database &db)
     db.exec(insertSection, {2, 1, QStringLiteral("Работы"), 2});
     db.exec(insertSection, {3, 1, QStringLiteral("Материалы"), 2});
     transaction.commit();
+}
+
+QString TableIndex::createStatement() const
+{
+    return QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(name, table, columns);
+}
+
+QList<TableIndex> indexesOf(const QString &table)
+{
+    QList<TableIndex> found;
+    for (const TableIndex &index : allIndexes()) {
+        if (index.table == table)
+            found.append(index);
+    }
+    return found;
 }
 
 QString columnList(const TableLayout &table)

@@ -49,6 +49,18 @@ QStringList mainTables();
 // The statement that creates one table with its fields, types and key.
 QString createStatement(const Dialect &dialect, const TableLayout &table);
 
+// An index of a table beside its key.
+struct TableIndex
+{
+    QString name;
+    QString table;
+    QString columns;  // comma-separated, in the index's order
+
+    QString createStatement() const;
+};
+// The indexes of one table beside its key; none for a name that is not a table.
+QList<TableIndex> indexesOf(const QString &table);
+
 // Creates the empty database: the nine tables, their keys and indexes, the version row and the
 // catalog's root with its two fixed sections. One transaction.
 void create(Database &db);
