@@ -8,6 +8,7 @@
 #include "common/messages.h"
 #include "common/placement.h"
 #include "common/tfabout.h"
+#include "common/treeviews.h"
 #include "format/formats.h"
 #include "journal/footerbar.h"
 #include "journal/journal.h"
@@ -63,13 +64,7 @@ TfSearchInBase::TfSearchInBase(AppContext &context, const TfEditSmeta::Options &
     m_list = new QTableView(this);
     m_list->setObjectName(QStringLiteral("grList"));
     m_list->setModel(m_proxy);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setSortingEnabled(false);
-    m_list->setWordWrap(false);
-    m_list->verticalHeader()->hide();
-    m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 6);
+    setUpRowList(m_list);
     m_list->horizontalHeader()->setSectionsMovable(false);
     m_list->horizontalHeader()->setStretchLastSection(true);
     for (const int hidden : {JournalModel::ColId, JournalModel::ColRashod, JournalModel::ColOplata, JournalModel::ColSkidka})
@@ -80,7 +75,6 @@ TfSearchInBase::TfSearchInBase(AppContext &context, const TfEditSmeta::Options &
         {JournalModel::ColBrigade, 100}, {JournalModel::ColContractor, 120}};
     for (const auto &[column, width] : widths)
         m_list->setColumnWidth(column, width);
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QTableView::doubleClicked, this, [this] {
         if (m_proxy->rowCount() > 0)
             openEstimate();

@@ -3,6 +3,7 @@
 #include "settings/inifile.h"
 
 #include <QHeaderView>
+#include <QTableView>
 #include <QTreeView>
 
 QTreeView *makeRowTree(QWidget *parent, const char *name)
@@ -17,6 +18,23 @@ QTreeView *makeRowTree(QWidget *parent, const char *name)
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     tree->header()->setSectionsMovable(false);
     return tree;
+}
+
+void setUpRowList(QTableView *list)
+{
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setSortingEnabled(false);
+    list->setWordWrap(false);
+    list->verticalHeader()->hide();
+    fitRowsToFont(list);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+void fitRowsToFont(QTableView *list)
+{
+    list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
 }
 
 void collapseRecursively(QTreeView *view, const QModelIndex &index)

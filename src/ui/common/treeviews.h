@@ -4,12 +4,19 @@
 
 class IniFile;
 class QModelIndex;
+class QTableView;
 class QTreeView;
 class QWidget;
 
 // A read-only tree view of whole rows, one current row at a time, as the estimate and the catalog
 // show their sections and lines. Double clicks and context menus are the window's to handle.
 QTreeView *makeRowTree(QWidget *parent, const char *name);
+
+// A read-only table of whole rows, one current row at a time, each row one line: the lists of
+// estimates, of payments and of expenses. Context menus are the window's to handle.
+void setUpRowList(QTableView *list);
+// The rows of a list as high as its font needs; again after the font changes.
+void fitRowsToFont(QTableView *list);
 
 // Collapses a node of a tree view and every node below it.
 void collapseRecursively(QTreeView *view, const QModelIndex &index);

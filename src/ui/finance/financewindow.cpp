@@ -5,6 +5,7 @@
 #include "common/messages.h"
 #include "common/placement.h"
 #include "common/tfabout.h"
+#include "common/treeviews.h"
 #include "finance/financelistmodel.h"
 #include "financedialog.h"
 #include "financeprint.h"
@@ -43,18 +44,11 @@ FinanceWindow::FinanceWindow(AppContext &context, Finance::Book book, int smetaI
     m_list = new QTableView(this);
     m_list->setObjectName(QStringLiteral("grList"));
     m_list->setModel(m_model);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setSortingEnabled(false);
-    m_list->setWordWrap(false);
-    m_list->verticalHeader()->hide();
-    m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 6);
+    setUpRowList(m_list);
     m_list->horizontalHeader()->setSectionsMovable(false);
     m_list->horizontalHeader()->setSectionResizeMode(FinanceListModel::ColPrim, QHeaderView::Stretch);
     m_list->setColumnWidth(FinanceListModel::ColDate, 80);
     m_list->setColumnWidth(FinanceListModel::ColSumma, 110);
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QTableView::doubleClicked, this, &FinanceWindow::edit);
     connect(m_model, &QAbstractItemModel::modelReset, this, &FinanceWindow::updateCommands);
 

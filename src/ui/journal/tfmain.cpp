@@ -10,6 +10,7 @@
 #include "common/tfabout.h"
 #include "common/tfsplash.h"
 #include "common/tftempdialog.h"
+#include "common/treeviews.h"
 #include "app/tfnet.h"
 #include "archivecommands.h"
 #include "catalog/tfcatalog.h"
@@ -320,15 +321,7 @@ void TfMain::buildList()
     m_header->setObjectName(QStringLiteral("grListHeader"));
     m_list->setHorizontalHeader(m_header);
     m_list->setModel(m_proxy);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setSortingEnabled(false);
-    m_list->setWordWrap(false);
-    m_list->setAlternatingRowColors(false);
-    m_list->verticalHeader()->hide();
-    fitRowsToFont();
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    setUpRowList(m_list);
 
     QSet<int> filterable;
     for (int column = 0; column < JournalModel::ColumnCount; ++column) {
@@ -450,7 +443,7 @@ void TfMain::restoreSettings()
     showCaptions(m_chShowCaptions->isChecked());
 
     Fonts::restore(m_list, ini.read(Settings::MainListFont));
-    fitRowsToFont();
+    fitRowsToFont(m_list);
     const QByteArray layout = ini.readBytes("Main", LayoutKey);
     if (!layout.isEmpty())
         m_header->restoreState(layout);
@@ -871,12 +864,7 @@ void TfMain::showColumnChooser(const QPoint &globalPos)
 void TfMain::chooseFont()
 {
     if (Fonts::choose(m_list, this))
-        fitRowsToFont();
-}
-
-void TfMain::fitRowsToFont()
-{
-    m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 6);
+        fitRowsToFont(m_list);
 }
 
 void TfMain::showSettings()

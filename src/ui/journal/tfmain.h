@@ -89,7 +89,6 @@ private:
     void showFilterMenu(int column, const QPoint &globalPos);
     void showColumnChooser(const QPoint &globalPos);
     void chooseFont();
-    void fitRowsToFont();
     void openEditor(int mode, int smetaId);
     // "Смета" and "Расчет стоимости" of the current estimate (the editor's modes 2 and 3).
     void printEstimate(int mode);
