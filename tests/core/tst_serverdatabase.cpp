@@ -1,6 +1,7 @@
 #include "storage/database.h"
 #include "storage/schema.h"
 #include "storage/serverdatabase.h"
+#include "storage/storeerror.h"
 #include "testsupport.h"
 
 #include <QSqlQuery>
@@ -107,6 +108,46 @@ private slots:
         const DatabaseFile::Opened opened = ServerDatabase::open(location);
         QCOMPARE(opened.status, Status::Ready);
         QCOMPARE(Schema::storedVersion(*opened.db), Schema::Version);
+    }
+
+    void passwordAskedOnceWhenTheServerWantsOne_data()
+    {
+        QTest::addColumn<QString>("answer");  // "*": the right password
+        QTest::addColumn<QString>("refusal");  // empty: connected
+        QTest::newRow("the right password") << QStringLiteral("*") << QString();
+        QTest::newRow("no answer") << QString() << QStringLiteral("требует пароль, а он не введён");
+        QTest::newRow("a wrong password") << QStringLiteral("неверный") << QStringLiteral("password");
+    }
+
+    void passwordAskedOnceWhenTheServerWantsOne()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, refusal);
+        QString password;
+        ServerLocation location = TestServer::passwordUser(password);
+        QVERIFY_THROWS_EXCEPTION(StoreError, ServerDatabase::connect(location));  // and no one to ask
+
+        int asked = 0;
+        const auto prompt = [&](const ServerLocation &about) {
+            ++asked;
+            if (about.user != TestServer::PasswordUser)
+                return QString();
+            return answer == QStringLiteral("*") ? password : answer;
+        };
+        try {
+            const std::unique_ptr<Database> db = ServerDatabase::connect(location, prompt);
+            QVERIFY2(refusal.isEmpty(), "connected with a wrong password");
+            QCOMPARE(db->scalar(QStringLiteral("select current_user")).toString(), TestServer::PasswordUser);
+            QCOMPARE(location.password, password);
+            // What worked is kept for the rest of the run: no second question.
+            ServerDatabase::connect(location, prompt);
+        } catch (const StoreError &error) {
+            QVERIFY2(!refusal.isEmpty(), qPrintable(error.fullText()));
+            QCOMPARE(error.kind(), StoreError::Kind::Unreachable);
+            QVERIFY2(error.fullText().contains(refusal), qPrintable(error.fullText()));
+            QVERIFY(location.password.isEmpty());
+        }
+        QCOMPARE(asked, 1);
     }
 
     void unreachableServerIsLikeAMissingFolder()

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <memory>
 #include <QCoreApplication>
+#include <QUuid>
 #include <QWidget>
 
 namespace TestServer {
@@ -35,29 +36,31 @@ bool selected()
 
 namespace {
 
-// Drops the run's schemas when the program ends, on a connection of its own.
+// The schemas this run created, dropped on a connection of their own as the application object
+// goes: later the database drivers are gone.
 struct CreatedSchemas
 {
     ServerLocation server;
     QStringList names;
-    ~CreatedSchemas()
-    {
-        if (names.isEmpty())
-            return;
-        try {
-            const std::unique_ptr<Database> db = Database::openServer(server);
-            for (const QString &name : names)
-                db->exec(QStringLiteral("drop schema if exists %1 cascade").arg(name));
-        } catch (const StoreError &error) {
-            qWarning("the test schemas stay on the server: %s", qPrintable(error.fullText()));
-        }
-    }
 };
 
 CreatedSchemas &createdSchemas()
 {
     static CreatedSchemas schemas;
     return schemas;
+}
+
+void dropCreatedSchemas()
+{
+    const CreatedSchemas &created = createdSchemas();
+    try {
+        const std::unique_ptr<Database> db = Database::openServer(created.server);
+        db->exec(QStringLiteral("set client_min_messages to warning"));  // no notice for each table
+        for (const QString &name : created.names)
+            db->exec(QStringLiteral("drop schema if exists %1 cascade").arg(name));
+    } catch (const StoreError &error) {
+        qWarning("the test schemas stay on the server: %s", qPrintable(error.fullText()));
+    }
 }
 
 } // namespace
@@ -86,7 +89,25 @@ ServerLocation newSchema()
     location.schema = QStringLiteral("t%1_%2").arg(QCoreApplication::applicationPid()).arg(++created);
     const std::unique_ptr<Database> db = Database::openServer(createdSchemas().server);
     db->exec(QStringLiteral("create schema %1").arg(location.schema));
+    if (createdSchemas().names.isEmpty())
+        qAddPostRoutine(dropCreatedSchemas);
     createdSchemas().names.append(location.schema);
+    return location;
+}
+
+ServerLocation passwordUser(QString &password)
+{
+    qputenv("PGPASSFILE", "/nonexistent/korvena-pgpass");
+    ServerLocation location = mainDatabase();
+    const std::unique_ptr<Database> admin = Database::openServer(location);
+    admin->exec(QStringLiteral("do $$ begin create role %1 login; exception when duplicate_object then null; end $$")
+                    .arg(PasswordUser));
+    password = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // A role's password is no parameter of the statement: the server quotes it itself.
+    admin->exec(admin->scalar(QStringLiteral("select format('alter role %1 password %L', ?::text)").arg(PasswordUser),
+                              {password})
+                    .toString());
+    location.user = PasswordUser;
     return location;
 }
 

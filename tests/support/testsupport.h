@@ -23,6 +23,11 @@ bool selected();
 ServerLocation mainDatabase();
 // The server's main database with a new, empty schema of its own, dropped at the end of the run.
 ServerLocation newSchema();
+// The one user the test server asks for a password (scripts/testserver).
+inline const QString PasswordUser = QStringLiteral("korvena_password");
+// The server's main database as that user, made on the first call, with a new password that
+// `password` receives. The password file of whoever runs the tests is kept out of it.
+ServerLocation passwordUser(QString &password);
 } // namespace TestServer
 
 // Skips the rest of a test when the database is on a server: for what only a database file has.

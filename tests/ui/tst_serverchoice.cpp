@@ -1,3 +1,4 @@
+#include "app/serverpassword.h"
 #include "app/startup.h"
 #include "journal/tfmovetoserver.h"
 #include "settings/appcontext.h"
@@ -8,6 +9,7 @@
 #include "storage/database.h"
 #include "storage/schema.h"
 #include "storage/values.h"
+#include "backupsupport.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -16,6 +18,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -101,6 +104,44 @@ private slots:
         QCOMPARE(server.connect()->scalar(QStringLiteral("select count(*) from information_schema.tables "
                                                          "where table_schema = current_schema()")).toInt(),
                  1);
+    }
+
+    void passwordAskedAtStartAndKeptForTheRun()
+    {
+        FreshServerDatabase server;
+        QString password;
+        TestServer::passwordUser(password);
+        ServerSettings settings = server.settings();
+        server.connect()->exec(
+            QStringLiteral("alter database %1 owner to %2").arg(settings.database, TestServer::PasswordUser));
+        settings.user = TestServer::PasswordUser;
+        QTemporaryDir dir;
+        chooseServer(dir.path(), settings);
+
+        ScriptedMessages messages;
+        int asked = 0;
+        whenShown(QStringLiteral("dlgServerPassword"), [&](QWidget *dialog) {
+            ++asked;
+            auto *input = dialog->findChild<QLineEdit *>();
+            QVERIFY(input);
+            QCOMPARE(input->echoMode(), QLineEdit::Password);
+            QTest::keyClicks(input, password);
+            QTest::keyClick(input, Qt::Key_Return);
+        });
+        const std::unique_ptr<AppContext> context = Startup::openWorkplace(dir.path());
+        QVERIFY(context);
+        QVERIFY(messages.shown.isEmpty());
+        QCOMPARE(asked, 1);
+        QCOMPARE(context->db().scalar(QStringLiteral("select current_user")).toString(), TestServer::PasswordUser);
+        QVERIFY(!readFileBytes(ProgramFolders::iniFileIn(dir.path())).contains(password.toUtf8()));
+
+        // Kept in memory for the rest of the run: asked again, the prompt answers without a dialog
+        // (one shown by mistake is closed, and the answer is then empty).
+        QTimer::singleShot(2000, [] {
+            if (QWidget *dialog = QApplication::activeModalWidget())
+                dialog->close();
+        });
+        QCOMPARE(ServerPassword::prompt(nullptr)(settings.location()), password);
     }
 
     void moveDatabaseToServer()
