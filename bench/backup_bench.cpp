@@ -1,6 +1,6 @@
 // How fast a backup is written and restored, side by side with the archive library alone doing
 // the part of the work it does: compressing the same table files into a cabinet, and extracting
-// them again. The data is the large journal of benchdata.h; the backups and the restores work on
+// them again; and the restore beside the least work of replacing the tables in one transaction. The data is the large journal of benchdata.h; the backups and the restores work on
 // a copy of its database, so the journal's own stays as it was built.
 
 #include "benchdata.h"
@@ -169,6 +169,56 @@ void BM_GcabExtractToFolder(benchmark::State &state)
     extractWithGcab(state, true);
 }
 
+// The least a restore does that replaces the tables in one transaction: libgcab extracting the
+// backup into a folder, then SQLite alone putting each file's rows in place of the live ones, in
+// the plain way (rows deleted, then inserted from the attached file), without any check.
+void BM_BareRestore(benchmark::State &state)
+{
+    const std::unique_ptr<Database> db = openDatabase(state, g_databasePath);
+    if (!db)
+        return;
+    const QString folder = g_work->filePath(QStringLiteral("extracted"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        state.ResumeTiming();
+
+        GObjectPtr<GFile> source(g_file_new_for_path(QFile::encodeName(g_archivePath).constData()));
+        GError *error = nullptr;
+        GObjectPtr<GFileInputStream> in(g_file_read(source.get(), nullptr, &error));
+        GObjectPtr<GCabCabinet> cabinet(gcab_cabinet_new());
+        if (in)
+            gcab_cabinet_load(cabinet.get(), G_INPUT_STREAM(in.get()), nullptr, &error);
+        GObjectPtr<GFile> target(g_file_new_for_path(QFile::encodeName(folder).constData()));
+        if (!error)
+            gcab_cabinet_extract_simple(cabinet.get(), target.get(), nullptr, nullptr, nullptr, &error);
+        if (error) {
+            state.SkipWithError(gerrorText(error).c_str());
+            return;
+        }
+        try {
+            const QList<TableLayout> &tables = Schema::tables();
+            for (qsizetype i = 0; i < tables.size(); ++i)
+                db->exec(QStringLiteral("ATTACH DATABASE ? AS file%1").arg(i),
+                         {QDir(folder).filePath(tables[i].name + QStringLiteral(".DB"))});
+            db->exec(QStringLiteral("BEGIN"));
+            for (qsizetype i = 0; i < tables.size(); ++i) {
+                db->exec(QStringLiteral("DELETE FROM main.%1").arg(tables[i].name));
+                db->exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM file%3.%1")
+                             .arg(tables[i].name, Schema::columnList(tables[i]))
+                             .arg(i));
+            }
+            db->exec(QStringLiteral("COMMIT"));
+            for (qsizetype i = 0; i < tables.size(); ++i)
+                db->exec(QStringLiteral("DETACH DATABASE file%1").arg(i));
+        } catch (const std::exception &failure) {
+            state.SkipWithError(failure.what());
+            return;
+        }
+    }
+}
+
 void BM_GcabExtractToMemory(benchmark::State &state)
 {
     extractWithGcab(state, false);
@@ -185,6 +235,7 @@ BENCHMARK(BM_GcabCompress)->Apply(configure);
 BENCHMARK(BM_RescueDB)->Apply(configure);
 BENCHMARK(BM_GcabExtractToFolder)->Apply(configure);
 BENCHMARK(BM_GcabExtractToMemory)->Apply(configure);
+BENCHMARK(BM_BareRestore)->Apply(configure);
 
 class BackupSummary : public SummaryReporter
 {
@@ -197,6 +248,7 @@ protected:
         const std::optional<double> rescue = ms("BM_RescueDB");
         const std::optional<double> extract = ms("BM_GcabExtractToFolder");
         const std::optional<double> extractToMemory = ms("BM_GcabExtractToMemory");
+        const std::optional<double> bareRestore = ms("BM_BareRestore");
 
         std::printf("\nSummary (medians), %d estimates, %d content lines\n", BenchData::Estimates, BenchData::ContentRows);
         const auto line = [](const char *caption, std::optional<double> value, const char *unit) {
@@ -212,6 +264,7 @@ protected:
         line("restore (RescueDB)", rescue, "ms");
         line("libgcab alone extracting to files", extract, "ms");
         line("libgcab alone extracting to memory", extractToMemory, "ms");
+        line("libgcab extracting, SQLite replacing", bareRestore, "ms");
         const auto ratio = [](std::optional<double> a, std::optional<double> b) -> std::optional<double> {
             if (!a || !b || *b <= 0)
                 return std::nullopt;
@@ -220,6 +273,12 @@ protected:
         goal("backup / libgcab compressing", Width, ratio(save, compress), 1.2, "x");
         goal("restore / libgcab extracting to files", Width, ratio(rescue, extract), 1.2, "x");
         goal("restore / libgcab extracting to memory", Width, ratio(rescue, extractToMemory), 1.2, "x");
+        // Not a goal of its own: how much the checks and the rest of the restore add to the least
+        // work of replacing the tables.
+        if (const std::optional<double> overBare = ratio(rescue, bareRestore)) {
+            printPadded("restore / extracting and replacing", Width);
+            std::printf(" %10.3f x\n", *overBare);
+        }
     }
 };
 
