@@ -1,7 +1,8 @@
 // How fast a backup is written and restored, side by side with the archive library alone doing
 // the part of the work it does: compressing the same table files into a cabinet, and extracting
-// them again; and the restore beside the least work of replacing the tables in one transaction. The data is the large journal of benchdata.h; the backups and the restores work on
-// a copy of its database, so the journal's own stays as it was built.
+// them again; and the restore beside the least work of replacing the tables in one transaction.
+// The data is the large journal of benchdata.h; the backups and the restores work on a copy of
+// its database, so the journal's own stays as it was built.
 
 #include "benchdata.h"
 #include "benchsupport.h"
