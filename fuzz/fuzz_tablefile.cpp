@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to a restore as the extracted table file of the catalog, this program's
 // SQLite kind or a Paradox table: they must be refused with ArchiveError, or replace the catalog of an
-// in-memory database and read back as amounts, never crash or hang, and the connection must be
-// left with nothing of the file attached.
+// in-memory database, leave it sound and read back as amounts, never crash or hang, and the
+// connection must be left with nothing of the file attached.
 #include "archive/archiveerror.h"
 #include "archive/tablereplacement.h"
 #include "money/money.h"
@@ -52,6 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         TableReplacement replacement(*live);
         replacement.addFile(*Schema::table(QStringLiteral("Catalog")), file);
         replacement.commit();
+        // A file that was taken must have left the live database sound: its records are moved
+        // into it whole.
+        if (live->scalar(QStringLiteral("PRAGMA main.integrity_check(1)")).toString() != QStringLiteral("ok"))
+            std::abort();
         QSqlQuery rows = live->exec(QStringLiteral("select Id, Name, Price from Catalog"));
         while (rows.next()) {
             SqlValue::toInteger(rows.value(0));
