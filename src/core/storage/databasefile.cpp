@@ -11,20 +11,11 @@ namespace DatabaseFile {
 
 namespace {
 
-Opened failed(Opened::Status status, const QString &problem, const QString &detail = QString())
-{
-    Opened result;
-    result.status = status;
-    result.problem = problem;
-    result.detail = detail;
-    return result;
-}
-
 Opened failed(const StoreError &error)
 {
     const auto status =
         error.kind() == StoreError::Kind::Busy ? Opened::Status::Busy : Opened::Status::Unusable;
-    return failed(status, error.message(), error.detail());
+    return Opened::failure(status, error.message(), error.detail());
 }
 
 // A write that changes nothing, rolled back: it needs the rights to write the file and to make
@@ -41,6 +32,15 @@ Opened::Opened() = default;
 Opened::Opened(Opened &&) noexcept = default;
 Opened::~Opened() = default;
 
+Opened Opened::failure(Status status, const QString &problem, const QString &detail)
+{
+    Opened result;
+    result.status = status;
+    result.problem = problem;
+    result.detail = detail;
+    return result;
+}
+
 QString fileName()
 {
     return QStringLiteral("korvena.db");
@@ -55,12 +55,12 @@ Opened open(const QString &databaseDir, int busyTimeoutMs)
 {
     const QString path = pathIn(databaseDir);
     if (databaseDir.isEmpty() || !QFileInfo(path).isFile())
-        return failed(Opened::Status::Missing, QString());
+        return Opened::failure(Opened::Status::Missing, QString());
     try {
         std::unique_ptr<Database> db = Database::openSqlite(path, Database::Access::ReadWrite, false, busyTimeoutMs);
         const QString problem = Schema::problem(*db);
         if (!problem.isEmpty())
-            return failed(Opened::Status::Unusable, problem);
+            return Opened::failure(Opened::Status::Unusable, problem);
         probeWriting(*db);
         Schema::migrate(*db);
         Opened result;

@@ -32,6 +32,9 @@ struct Opened
     Opened();
     Opened(Opened &&) noexcept;
     ~Opened();
+
+    // An opening that did not give a database.
+    static Opened failure(Status status, const QString &problem, const QString &detail = QString());
 };
 
 // Opens the folder's database for reading and writing (so that a transaction left unfinished by

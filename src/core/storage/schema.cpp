@@ -164,15 +164,6 @@ void migrateFromNumericAmounts(Database &db)
     createIndexes(db);
 }
 
-QSet<QString> presentTables(Database &db)
-{
-    QSet<QString> present;
-    QSqlQuery query = db.exec(db.dialect().tableNamesQuery());
-    while (query.next())
-        present.insert(query.value(0).toString().toLower());
-    return present;
-}
-
 } // namespace
 
 namespace Schema {
@@ -229,6 +220,15 @@ QList<TableIndex> indexesOf(const QString &table)
             found.append(index);
     }
     return found;
+}
+
+QSet<QString> presentTables(Database &db)
+{
+    QSet<QString> present;
+    QSqlQuery query = db.exec(db.dialect().tableNamesQuery());
+    while (query.next())
+        present.insert(query.value(0).toString().toLower());
+    return present;
 }
 
 QString columnList(const TableLayout &table)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -75,6 +76,9 @@ void migrate(Database &db);
 // What keeps the program from working with this database, in words for the user; empty when
 // nothing does: a table or field missing, or a layout newer than this program knows.
 QString problem(Database &db);
+
+// The names of the tables the database holds, in lower case.
+QSet<QString> presentTables(Database &db);
 
 // True when all nine tables are present.
 bool hasMainTables(Database &db);

@@ -4,7 +4,6 @@
 #include "storeerror.h"
 
 #include <QSet>
-#include <QSqlQuery>
 
 namespace ServerDatabase {
 
@@ -12,30 +11,12 @@ namespace {
 
 using Opened = DatabaseFile::Opened;
 
-Opened failed(Opened::Status status, const QString &problem, const QString &detail = QString())
-{
-    Opened result;
-    result.status = status;
-    result.problem = problem;
-    result.detail = detail;
-    return result;
-}
-
 // libpq says so in English or, under a Russian locale, in Russian.
 bool wantsPassword(const StoreError &error)
 {
     return error.kind() == StoreError::Kind::Unreachable
            && (error.detail().contains(QStringLiteral("password"), Qt::CaseInsensitive)
                || error.detail().contains(QStringLiteral("парол"), Qt::CaseInsensitive));
-}
-
-QSet<QString> tableNames(Database &db)
-{
-    QSet<QString> names;
-    QSqlQuery query = db.exec(db.dialect().tableNamesQuery());
-    while (query.next())
-        names.insert(query.value(0).toString().toLower());
-    return names;
 }
 
 } // namespace
@@ -60,7 +41,7 @@ std::unique_ptr<Database> connect(ServerLocation &location, const PasswordPrompt
 
 Contents contents(Database &db)
 {
-    const QSet<QString> present = tableNames(db);
+    const QSet<QString> present = Schema::presentTables(db);
     if (present.isEmpty())
         return Contents::Empty;
     if (present.contains(QStringLiteral("meta")))
@@ -88,27 +69,28 @@ Opened open(ServerLocation &location, const PasswordPrompt &prompt)
             }
             break;
         case Contents::Foreign:
-            return failed(Opened::Status::Unusable,
-                          QStringLiteral("В базе данных %1 есть таблицы других программ и нет таблиц этой программы. "
-                                         "Укажите пустую базу данных или базу данных программы.")
-                              .arg(location.describe()));
+            return Opened::failure(
+                Opened::Status::Unusable,
+                QStringLiteral("В базе данных %1 есть таблицы других программ и нет таблиц этой программы. "
+                               "Укажите пустую базу данных или базу данных программы.")
+                    .arg(location.describe()));
         case Contents::Ours:
             break;
         }
         const QString problem = Schema::problem(*db);
         if (!problem.isEmpty())
-            return failed(Opened::Status::Unusable, problem);
+            return Opened::failure(Opened::Status::Unusable, problem);
         Schema::migrate(*db);
         Opened result;
         result.status = Opened::Status::Ready;
         result.db = std::move(db);
         return result;
     } catch (const StoreError &error) {
-        switch (error.kind()) {
-        case StoreError::Kind::Unreachable: return failed(Opened::Status::Missing, error.message(), error.detail());
-        case StoreError::Kind::Busy: return failed(Opened::Status::Busy, error.message(), error.detail());
-        default: return failed(Opened::Status::Unusable, error.message(), error.detail());
-        }
+        // A server that cannot be reached is like a missing folder.
+        const Opened::Status status = error.kind() == StoreError::Kind::Unreachable ? Opened::Status::Missing
+                                      : error.kind() == StoreError::Kind::Busy      ? Opened::Status::Busy
+                                                                                    : Opened::Status::Unusable;
+        return Opened::failure(status, error.message(), error.detail());
     }
 }
 

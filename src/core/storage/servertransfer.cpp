@@ -5,8 +5,6 @@
 #include "schema.h"
 #include "serverdatabase.h"
 #include "storeerror.h"
-#include "values.h"
-
 
 namespace ServerTransfer {
 
