@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -138,28 +139,43 @@ void BM_RescueDB(benchmark::State &state)
     }
 }
 
+// The backup's files extracted by libgcab into the folder, or into memory when it is empty; the
+// library's message when that fails.
+std::optional<std::string> extractBackup(const QString &folder)
+{
+    GObjectPtr<GFile> source(g_file_new_for_path(QFile::encodeName(g_archivePath).constData()));
+    GError *error = nullptr;
+    GObjectPtr<GFileInputStream> in(g_file_read(source.get(), nullptr, &error));
+    GObjectPtr<GCabCabinet> cabinet(gcab_cabinet_new());
+    if (in)
+        gcab_cabinet_load(cabinet.get(), G_INPUT_STREAM(in.get()), nullptr, &error);
+    GObjectPtr<GFile> target(folder.isEmpty() ? nullptr : g_file_new_for_path(QFile::encodeName(folder).constData()));
+    if (!error)
+        gcab_cabinet_extract_simple(cabinet.get(), target.get(), nullptr, nullptr, nullptr, &error);
+    if (error)
+        return gerrorText(error);
+    return std::nullopt;
+}
+
+// A fresh, empty folder for the extracted files, made outside the measured time.
+QString emptyExtractionFolder(benchmark::State &state)
+{
+    state.PauseTiming();
+    const QString folder = g_work->filePath(QStringLiteral("extracted"));
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    state.ResumeTiming();
+    return folder;
+}
+
 // libgcab alone: the cabinet of BM_SaveDB read and its files extracted, into a folder (as a
 // restore that puts table files in place would) or into memory (as the restore reads them).
 void extractWithGcab(benchmark::State &state, bool toFolder)
 {
-    const QString folder = g_work->filePath(QStringLiteral("extracted"));
     for (auto _ : state) {
-        state.PauseTiming();
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
-        state.ResumeTiming();
-
-        GObjectPtr<GFile> source(g_file_new_for_path(QFile::encodeName(g_archivePath).constData()));
-        GError *error = nullptr;
-        GObjectPtr<GFileInputStream> in(g_file_read(source.get(), nullptr, &error));
-        GObjectPtr<GCabCabinet> cabinet(gcab_cabinet_new());
-        if (in)
-            gcab_cabinet_load(cabinet.get(), G_INPUT_STREAM(in.get()), nullptr, &error);
-        GObjectPtr<GFile> target(toFolder ? g_file_new_for_path(QFile::encodeName(folder).constData()) : nullptr);
-        if (!error)
-            gcab_cabinet_extract_simple(cabinet.get(), target.get(), nullptr, nullptr, nullptr, &error);
-        if (error) {
-            state.SkipWithError(gerrorText(error).c_str());
+        const QString folder = emptyExtractionFolder(state);
+        if (const std::optional<std::string> error = extractBackup(toFolder ? folder : QString())) {
+            state.SkipWithError(error->c_str());
             return;
         }
     }
@@ -178,24 +194,10 @@ void BM_BareRestore(benchmark::State &state)
     const std::unique_ptr<Database> db = openDatabase(state, g_databasePath);
     if (!db)
         return;
-    const QString folder = g_work->filePath(QStringLiteral("extracted"));
     for (auto _ : state) {
-        state.PauseTiming();
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
-        state.ResumeTiming();
-
-        GObjectPtr<GFile> source(g_file_new_for_path(QFile::encodeName(g_archivePath).constData()));
-        GError *error = nullptr;
-        GObjectPtr<GFileInputStream> in(g_file_read(source.get(), nullptr, &error));
-        GObjectPtr<GCabCabinet> cabinet(gcab_cabinet_new());
-        if (in)
-            gcab_cabinet_load(cabinet.get(), G_INPUT_STREAM(in.get()), nullptr, &error);
-        GObjectPtr<GFile> target(g_file_new_for_path(QFile::encodeName(folder).constData()));
-        if (!error)
-            gcab_cabinet_extract_simple(cabinet.get(), target.get(), nullptr, nullptr, nullptr, &error);
-        if (error) {
-            state.SkipWithError(gerrorText(error).c_str());
+        const QString folder = emptyExtractionFolder(state);
+        if (const std::optional<std::string> error = extractBackup(folder)) {
+            state.SkipWithError(error->c_str());
             return;
         }
         try {
