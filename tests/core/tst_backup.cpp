@@ -140,8 +140,9 @@ QString tempDirOf(const TestDatabase &t)
 int restoreChild(const QString &databaseDir, const QString &archive)
 {
     auto db = Database::openSqlite(DatabaseFile::pathIn(databaseDir));
-    const QTemporaryDir temp;
-    RescueDB(*db, archive, temp.path(), [](const QString &line) {
+    // Beside the database, inside the test's own folder: a killed child leaves its scratch behind.
+    const QString temp = QDir(databaseDir).filePath(QStringLiteral("../Temp"));
+    RescueDB(*db, archive, temp, [](const QString &line) {
         std::printf("%s\n", line.toUtf8().constData());
         std::fflush(stdout);
     });

@@ -42,11 +42,9 @@ QString printedText(int kind, const ReportData &data, const QString &dir)
 {
     ReportDocument document(renderReport(builtInTemplate(kind), data));
     const QString pdf = dir + QStringLiteral("/%1.pdf").arg(kind);
-    QFile::remove(QStringLiteral("/tmp/last-%1.pdf").arg(kind));
     ReportExport::writePdf(document, pdf);
     QProcess reader;
     reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    QFile::copy(pdf, QStringLiteral("/tmp/last-%1.pdf").arg(kind));
     if (!reader.waitForFinished(30000) || reader.exitCode() != 0)
         qFatal("pdftotext failed");
     return QString::fromUtf8(reader.readAllStandardOutput());
