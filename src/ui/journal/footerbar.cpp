@@ -34,11 +34,9 @@ QFont FooterBar::textFont() const
 
 QList<FooterBar::PlacedText> FooterBar::placedTexts() const
 {
-    const QFontMetrics metrics(textFont());
-    // A text's width rounded up: eliding measures in fractions of a pixel.
-    const auto widthOf = [font = textFont()](const QString &text) {
-        return qCeil(QFontMetricsF(font).horizontalAdvance(text));
-    };
+    // Widths in fractions of a pixel, as eliding measures them; a text's room rounded up.
+    const QFontMetricsF metrics(textFont());
+    const auto widthOf = [&metrics](const QString &text) { return qCeil(metrics.horizontalAdvance(text)); };
     // The header lies inside the view's frame; the footer lines up with it.
     const int offset = m_header->mapTo(parentWidget(), QPoint(0, 0)).x() - x();
     const auto cellOf = [&](int column) {
