@@ -32,6 +32,14 @@ Opened::Opened() = default;
 Opened::Opened(Opened &&) noexcept = default;
 Opened::~Opened() = default;
 
+Opened Opened::ready(std::unique_ptr<Database> db)
+{
+    Opened result;
+    result.status = Status::Ready;
+    result.db = std::move(db);
+    return result;
+}
+
 Opened Opened::failure(Status status, const QString &problem, const QString &detail)
 {
     Opened result;
@@ -63,10 +71,7 @@ Opened open(const QString &databaseDir, int busyTimeoutMs)
             return Opened::failure(Opened::Status::Unusable, problem);
         probeWriting(*db);
         Schema::migrate(*db);
-        Opened result;
-        result.status = Opened::Status::Ready;
-        result.db = std::move(db);
-        return result;
+        return Opened::ready(std::move(db));
     } catch (const StoreError &error) {
         return failed(error);
     }

@@ -33,6 +33,8 @@ struct Opened
     Opened(Opened &&) noexcept;
     ~Opened();
 
+    // An opening that gave a database ready for work.
+    static Opened ready(std::unique_ptr<Database> db);
     // An opening that did not give a database.
     static Opened failure(Status status, const QString &problem, const QString &detail = QString());
 };

@@ -81,10 +81,7 @@ Opened open(ServerLocation &location, const PasswordPrompt &prompt)
         if (!problem.isEmpty())
             return Opened::failure(Opened::Status::Unusable, problem);
         Schema::migrate(*db);
-        Opened result;
-        result.status = Opened::Status::Ready;
-        result.db = std::move(db);
-        return result;
+        return Opened::ready(std::move(db));
     } catch (const StoreError &error) {
         // A server that cannot be reached is like a missing folder.
         const Opened::Status status = error.kind() == StoreError::Kind::Unreachable ? Opened::Status::Missing
