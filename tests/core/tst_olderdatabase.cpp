@@ -33,8 +33,9 @@ Money amount(const char *text)
 
 // An older database with what the conversion has to get right: two work groups and one material
 // group, a group of another kind, goods of a group that is none of them, an estimate-wide
-// coefficient of 1.2, a line coefficient, estimates with both sums 0 (one of them with a payment),
-// an estimate without lines, organisations.
+// coefficient of 1.2, a line coefficient, each coefficient written twice (it counts once),
+// estimates with both sums 0 (one of them with a payment), an estimate without lines,
+// organisations.
 OlderArchive sampleArchive()
 {
     const QVariant null;
@@ -56,9 +57,11 @@ OlderArchive sampleArchive()
                                             {5, 10, 105, money("1"), money("1"), money("1")},
                                             {6, 20, 101, money("1"), money("150.5"), money("150.5")}};
     archive.rows[QStringLiteral("BKoef")] = {{10, QStringLiteral("Зимнее удорожание"), money("1.2")},
-                                             {20, QStringLiteral("Сложность"), money("1.5")}};
+                                             {20, QStringLiteral("Сложность"), money("1.5")},
+                                             {10, QStringLiteral("Зимнее удорожание"), money("1.2")}};
     archive.rows[QStringLiteral("BDocKoef")] = {{4, QStringLiteral("Стесненность"), money("1.1")},
-                                                {6, QStringLiteral("Высота"), money("2")}};
+                                                {6, QStringLiteral("Высота"), money("2")},
+                                                {4, QStringLiteral("Стесненность"), money("1.1")}};
     // Docum: Un, Nn, DateSmeta, ObjectD, WorkD, NameP, Org, Podr, SumRashod, Summa1, Summa2
     archive.rows[QStringLiteral("Docum")] = {
         {10, 1, QDate(2006, 3, 11), QStringLiteral("Квартира"), QStringLiteral("Ремонт"), QStringLiteral("ООО «Строй»"),

@@ -113,6 +113,8 @@ struct Coefficient
 {
     QString name;
     Money value;
+
+    bool operator==(const Coefficient &) const = default;
 };
 
 // What the older tables hold, read and checked once.
@@ -198,9 +200,14 @@ private:
         for (qsizetype r = 0; r < reader.rowCount(); ++r) {
             const std::optional<int> key = reader.integer(r, owner);
             const std::optional<Money> koef = reader.money(r, value);
-            // A coefficient without a value multiplies nothing.
-            if (key && koef)
-                byOwner[*key].append({reader.text(r, name), *koef});
+            // A coefficient without a value multiplies nothing; the same one written twice for
+            // the same owner counts once, as the older version merged the two tables' rows.
+            if (!key || !koef)
+                continue;
+            QList<Coefficient> &coefficients = byOwner[*key];
+            const Coefficient coefficient{reader.text(r, name), *koef};
+            if (!coefficients.contains(coefficient))
+                coefficients.append(coefficient);
         }
     }
 
