@@ -278,7 +278,8 @@ private slots:
             withName(cabinetOf({ArchiveEntry(QStringLiteral("etcetx.DB"), QByteArray("x"))}), "etcetx.DB", "/etc/x.DB");
         QTest::newRow("absolute path") << absolute << R::UnsafeName << QStringLiteral("«/etc/x.DB»");
         QTest::newRow("drive") << withName(good, "abcx.DB", "C:xx.DB") << R::UnsafeName << QStringLiteral("«C:xx.DB»");
-        QTest::newRow("backslash") << withName(good, "abcx.DB", "ab\\x.DB") << R::UnsafeName << QStringLiteral("«ab\\x.DB»");
+        QTest::newRow("absolute, backslash") << withName(good, "abcx.DB", "\\bcx.DB") << R::UnsafeName
+                                             << QStringLiteral("«\\bcx.DB»");
         QTest::newRow("same name twice") << withName(good, "abcy.DB", "ABCX.DB") << R::DuplicateName
                                          << QStringLiteral("«ABCX.DB»");
 
@@ -325,6 +326,12 @@ private slots:
         QTest::addColumn<bool>("safe");
         QTest::newRow("table") << QStringLiteral("BSmeta.DB") << true;
         QTest::newRow("cyrillic with space") << QStringLiteral("Справочник товаров.DB") << true;
+        QTest::newRow("in a subfolder") << QStringLiteral("Архив\\2008\\BSmeta.DB") << true;
+        QTest::newRow("forward slash") << QStringLiteral("Архив/BSmeta.DB") << false;
+        QTest::newRow("absolute") << QStringLiteral("\\BSmeta.DB") << false;
+        QTest::newRow("empty folder name") << QStringLiteral("Архив\\\\BSmeta.DB") << false;
+        QTest::newRow("a folder only") << QStringLiteral("Архив\\") << false;
+        QTest::newRow("parent folder") << QStringLiteral("Архив\\..\\BSmeta.DB") << false;
         QTest::newRow("dots inside") << QStringLiteral("a..DB") << false;
         QTest::newRow("dot dot") << QStringLiteral("..") << false;
         QTest::newRow("control") << QStringLiteral("a\tb.DB") << false;

@@ -393,7 +393,8 @@ private slots:
 
     void backupOfTheReplacedSystemRestores()
     {
-        // Its tables are Paradox files; amounts BCD, text in Windows-1251. Extra files are not read.
+        // Its tables are Paradox files; amounts BCD, text in Windows-1251. Extra files, and the
+        // tables and version line of the database folder's subfolders, are not read.
         const QVariant null;
         const auto money = [](const char *text) { return QVariant::fromValue(*Money::parse(QString::fromLatin1(text))); };
         QMap<QString, QList<QVariantList>> rows;
@@ -420,6 +421,8 @@ private slots:
         for (const TableLayout &table : Schema::tables())
             entries.append(ArchiveEntry(table.name + QStringLiteral(".DB"), referenceTable(table, rows[table.name])));
         entries.append(ArchiveEntry(QStringLiteral("SprTov.DB"), QByteArray("left over from a catalog exchange")));
+        entries.append(ArchiveEntry(QStringLiteral("Архив\\version.txt"), QByteArray("Корвена 2.5\r\n")));
+        entries.append(ArchiveEntry(QStringLiteral("Архив\\BSmeta.DB"), QByteArray("an old copy kept by the user")));
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Корвена 2009.rdb"));
         Cabinet::write(path, entries);

@@ -253,9 +253,13 @@ bool Cabinet::isSafeName(const QString &name)
 {
     if (name.isEmpty() || name.size() > 255 || name.contains(QStringLiteral("..")))
         return false;
-    for (const QChar c : name) {
-        if (c == u'/' || c == u'\\' || c == u':' || c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return false;
+    for (const QStringView part : QStringView(name).tokenize(u'\\')) {
+        if (part.isEmpty())
+            return false;  // an absolute name, or "\\" inside
+        for (const QChar c : part) {
+            if (c == u'/' || c == u':' || c.unicode() < 0x20 || c.unicode() == 0x7F)
+                return false;
+        }
     }
     return true;
 }

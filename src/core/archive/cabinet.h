@@ -12,9 +12,11 @@
 //
 // Reading refuses, before anything is decompressed: a file that is no cabinet or is cut short;
 // a folder compressed otherwise than MS-ZIP or not at all (LZX, Quantum); an entry name that is
-// empty, holds a separator ("/" or "\"), "..", a drive colon or a control character; two
-// entries under one name (letter case ignored, as on the system that writes such archives);
-// and declared sizes that the file cannot hold (see MaxExpansion).
+// empty or absolute, holds "/", "..", a drive colon or a control character; two entries under
+// one name (letter case ignored, as on the system that writes such archives); and declared sizes
+// that the file cannot hold (see MaxExpansion). A name may lie in subfolders ("Архив\BSmeta.DB"):
+// the backups of the database folder hold its subfolders' tables so; they are listed, never
+// extracted under their names, and whoever reads the archive looks for the names it knows.
 // Entry names flagged as UTF-8 are read as UTF-8, all others as Windows-1251.
 class Cabinet
 {
@@ -48,6 +50,7 @@ public:
     // The same from a cabinet already in memory; the result does not refer to `archive`.
     static QList<ArchiveEntry> readBytes(QByteArrayView archive);
 
-    // True for a plain file name that stays inside the folder it is extracted to.
+    // True for a file name, or one in subfolders joined by "\", that stays inside whatever
+    // folder it is put in.
     static bool isSafeName(const QString &name);
 };
