@@ -254,6 +254,16 @@ private slots:
         QByteArray locked = good;
         locked[SecondEncryptionAt] = char(0x5A);
         QTest::newRow("password") << locked << R::EncryptedTable;
+
+        // Tiny records, all fields empty: a file of some 17 MB that would take more than half a
+        // gigabyte held whole.
+        QList<ParadoxWriter::Field> narrow;
+        for (int i = 1; i <= 255; ++i)
+            narrow.append({QStringLiteral("F%1").arg(i), ParadoxWriter::Type::Alpha, 1});
+        const QByteArray many =
+            ParadoxWriter::writeRepeated(narrow, QVariantList(narrow.size()),
+                                         ParadoxTable::MaxValues / narrow.size() + 1);
+        QTest::newRow("more values than a table may hold") << many << R::TooLarge;
     }
 
     void damagedTablesAreRefused()

@@ -88,12 +88,22 @@ void putValue(pxdoc_t *doc, const ParadoxWriter::Field &field, char *data, const
 
 QByteArray ParadoxWriter::write(const QList<Field> &fields, const QList<QVariantList> &rows, int codePage)
 {
+    return writeRows(fields, rows.size(), [&](qsizetype r) -> const QVariantList & { return rows[r]; }, codePage);
+}
+
+QByteArray ParadoxWriter::writeRepeated(const QList<Field> &fields, const QVariantList &row, qsizetype count)
+{
+    return writeRows(fields, count, [&](qsizetype) -> const QVariantList & { return row; }, 1251);
+}
+
+QByteArray ParadoxWriter::writeRows(const QList<Field> &fields, qsizetype rowCount, const RowAt &rowAt, int codePage)
+{
     // pxlib writes through a FILE it seeks in a lot; one over memory keeps that fast. The buffer
     // is sized for half-filled blocks.
     int recordSize = 0;
     for (const Field &field : fields)
         recordSize += lengthOf(field);
-    QByteArray buffer(64 * 1024 + 2 * rows.size() * recordSize + 64 * 1024, '\0');
+    QByteArray buffer(64 * 1024 + 2 * rowCount * recordSize + 64 * 1024, '\0');
     std::FILE *file = fmemopen(buffer.data(), size_t(buffer.size()), "w+");
     pxdoc_t *doc = PX_new();
     // pxlib takes ownership of the field list and frees it with its own allocator.
@@ -109,7 +119,8 @@ QByteArray ParadoxWriter::write(const QList<Field> &fields, const QList<QVariant
     PX_set_value(doc, "codepage", float(codePage));
 
     QByteArray record(PX_get_recordsize(doc), '\0');
-    for (const QVariantList &row : rows) {
+    for (qsizetype r = 0; r < rowCount; ++r) {
+        const QVariantList &row = rowAt(r);
         record.fill('\0');
         int offset = 0;
         for (qsizetype i = 0; i < fields.size(); ++i) {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 // Writes Paradox tables (.DB) through pxlib the way the system this program replaces kept them:
 // text in Windows-1251, money as BCD or as the binary money type, dates, NULLs. Only the tests
 // write such files, to make reference-style archives.
@@ -24,4 +26,10 @@ public:
     // QDate, QTime; a null QVariant writes an empty field. Text is encoded in the code page
     // (1251 or 866) that the header names.
     static QByteArray write(const QList<Field> &fields, const QList<QVariantList> &rows, int codePage = 1251);
+    // A table of `count` copies of one row, without holding them all.
+    static QByteArray writeRepeated(const QList<Field> &fields, const QVariantList &row, qsizetype count);
+
+private:
+    using RowAt = std::function<const QVariantList &(qsizetype)>;
+    static QByteArray writeRows(const QList<Field> &fields, qsizetype rowCount, const RowAt &rowAt, int codePage);
 };

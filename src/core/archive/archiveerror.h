@@ -18,7 +18,7 @@ public:
         UnsupportedCompression,  // LZX, Quantum or an unknown method
         UnsafeName,              // a name that would leave the target folder
         DuplicateName,           // two entries under one name
-        TooLarge,                // declared sizes beyond what the file can hold
+        TooLarge,                // declared sizes beyond what the file can hold, or a table too large
         NotTable,                // an entry that is neither an SQLite nor a Paradox table
         DamagedTable,            // a table file whose structure or values are broken
         EncryptedTable,          // a Paradox table protected by a password

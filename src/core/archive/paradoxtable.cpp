@@ -228,6 +228,15 @@ TableData ParadoxTable::read(QByteArrayView bytes, const QString &tableName)
 
     TableData table;
     const int fieldCount = PX_get_num_fields(doc);
+    if (qint64(header.recordCount()) * fieldCount > ParadoxTable::MaxValues)
+        throw ArchiveError(ArchiveError::Reason::TooLarge,
+                           QStringLiteral("Таблица «%1» слишком велика, программа не может её загрузить. Выберите "
+                                          "другую копию.")
+                               .arg(tableName),
+                           QStringLiteral("Записей: %1, полей: %2; в таблице может быть не больше %3 значений.")
+                               .arg(header.recordCount())
+                               .arg(fieldCount)
+                               .arg(ParadoxTable::MaxValues));
     const pxfield_t *fields = PX_get_fields(doc);
     for (int i = 0; i < fieldCount; ++i) {
         QStringDecoder decoder(codec);

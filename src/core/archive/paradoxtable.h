@@ -18,6 +18,13 @@
 class ParadoxTable
 {
 public:
-    // Throws ArchiveError (DamagedTable, EncryptedTable) naming `tableName` in its message.
+    // A table is held whole, a few dozen bytes a value, and a file of tiny records would take
+    // some seventy times its size: a table of more values (records times fields) than this,
+    // more than half a gigabyte held, is refused before its records are read. The largest
+    // tables of that system hold a small part of it.
+    static constexpr qint64 MaxValues = qint64(1) << 24;
+
+    // Throws ArchiveError (DamagedTable, EncryptedTable, TooLarge) naming `tableName` in its
+    // message.
     static TableData read(QByteArrayView bytes, const QString &tableName);
 };
