@@ -329,30 +329,35 @@ private slots:
     void backupOnExit_data()
     {
         QTest::addColumn<bool>("on");
-        QTest::newRow("asked for") << true;
-        QTest::newRow("not asked for") << false;
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("asked for") << true << false;
+        QTest::newRow("asked for, dialog cancelled") << true << true;
+        QTest::newRow("not asked for") << false << false;
     }
 
     void backupOnExit()
     {
         QFETCH(bool, on);
+        QFETCH(bool, cancelled);
         Workplace p;
         p.context->ini().write(Settings::MainSaveDB, on);
         ScriptedMessages messages;
         ScriptedFiles files;
         const QString path = p.file(QStringLiteral("при выходе.rdb"));
-        files.answers = {path};
+        if (!cancelled)
+            files.answers = {path};
         {
             TfMain w(*p.context);
             w.show();
-            w.close();
+            // The program closes whether or not the backup is made.
+            QVERIFY(w.close());
         }
         QCOMPARE(files.asked.size(), on ? 1 : 0);
         if (on)
             compareDialog(files.asked[0], FileDialog::Mode::Save, QStringLiteral("Сохранение данных"),
                           QStringLiteral("Резервная копия Корвена 2009.rdb"),
                           QStringLiteral("Резервная копия (*.rdb);;Все файлы (*.*)"), QStringLiteral("rdb"));
-        QCOMPARE(QFile::exists(path), on);
+        QCOMPARE(QFile::exists(path), on && !cancelled);
         QVERIFY(messages.shown.isEmpty());
         compareIdle();
     }
