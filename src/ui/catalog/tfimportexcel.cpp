@@ -3,6 +3,7 @@
 #include "catalog/catalogimport.h"
 #include "catalog/importitemsmodel.h"
 #include "catalog/importsheetmodel.h"
+#include "common/documentsfolder.h"
 #include "common/fonts.h"
 #include "common/help.h"
 #include "common/messages.h"
@@ -13,7 +14,6 @@
 #include "storage/storeerror.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -310,10 +309,9 @@ bool TfImportExcel::ask(const QString &question)
 
 void TfImportExcel::chooseFile()
 {
-    QString start = m_path.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                                     : QFileInfo(m_path).absolutePath();
-    if (start.isEmpty() || !QFileInfo(start).isDir())
-        start = QDir::homePath();
+    QString start = m_path.isEmpty() ? documentsFolder() : QFileInfo(m_path).absolutePath();
+    if (!QFileInfo(start).isDir())
+        start = documentsFolder();
     const FileChooser &chooser = fileChooser();
     const QString path = chooser ? chooser(this, start) : chooseWithDialog(this, start);
     if (path.isEmpty())

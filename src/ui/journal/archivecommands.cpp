@@ -6,6 +6,7 @@
 #include "archive/rescuedb.h"
 #include "archive/savedb.h"
 #include "catalog/tfcatalog.h"
+#include "common/documentsfolder.h"
 #include "common/messages.h"
 #include "common/placement.h"
 #include "common/tfsplash.h"
@@ -16,7 +17,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFileDialog>
-#include <QStandardPaths>
 
 namespace ArchiveCommands {
 
@@ -33,7 +33,7 @@ FileChooser &fileChooser()
 // Qt's dialog, opening in the user's documents folder.
 QString qtFileDialog(QWidget *parent, const FileDialog &request)
 {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString documents = documentsFolder();
     QFileDialog dialog(parent, request.title, documents, request.filter);
     const bool save = request.mode == FileDialog::Mode::Save;
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
