@@ -113,8 +113,6 @@ struct Coefficient
 {
     QString name;
     Money value;
-
-    bool operator==(const Coefficient &) const = default;
 };
 
 // What the older tables hold, read and checked once.
@@ -197,6 +195,7 @@ private:
         const int owner = reader.field(QStringLiteral("KodDoc"));
         const int name = reader.field(QStringLiteral("NameKoef"));
         const int value = reader.field(QStringLiteral("Koef"));
+        QSet<QString> seen;
         for (qsizetype r = 0; r < reader.rowCount(); ++r) {
             const std::optional<int> key = reader.integer(r, owner);
             const std::optional<Money> koef = reader.money(r, value);
@@ -204,10 +203,13 @@ private:
             // the same owner counts once, as the older version merged the two tables' rows.
             if (!key || !koef)
                 continue;
-            QList<Coefficient> &coefficients = byOwner[*key];
-            const Coefficient coefficient{reader.text(r, name), *koef};
-            if (!coefficients.contains(coefficient))
-                coefficients.append(coefficient);
+            const QString text = reader.text(r, name);
+            const QString seenKey = QStringLiteral("%1\x1f%2\x1f%3")
+                                        .arg(QString::number(*key), QString::number(koef->units()), text);
+            if (seen.contains(seenKey))
+                continue;
+            seen.insert(seenKey);
+            byOwner[*key].append({text, *koef});
         }
     }
 
