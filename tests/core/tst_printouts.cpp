@@ -5,6 +5,7 @@
 #include "catalog/catalogmodel.h"
 #include "estimate/estimatecommands.h"
 #include "estimate/estimatemodel.h"
+#include "estimate/linecolumns.h"
 #include "estimate/newestimate.h"
 #include "journal/estimateheader.h"
 #include "reports/catalogprintout.h"
@@ -205,6 +206,44 @@ private slots:
         const std::vector<ReportRow> &finish = rows.at(4).nested().at(QStringLiteral("Коэффициенты"));
         QCOMPARE(std::get<QString>(finish.front().values().value(QStringLiteral("Сумма"))), QStringLiteral("600.00"));
         QCOMPARE(std::get<bool>(finish.front().values().value(QStringLiteral("Раздел"))), true);
+    }
+
+    // A price through coefficients that is no whole number of kopecks, times a large quantity:
+    // paper shows the line's price and sum as the editor does, each product rounded once, so the
+    // line sums add up to the total.
+    void lineAmountsAreRoundedOnceAsInTheEditor()
+    {
+        TestDatabase t;
+        const int smeta = NewEstimate::create(t.db(), EstimateHeaders::proposeNew(t.db(), QDate(2009, 3, 5), 1), {});
+        EstimateModel model;
+        EstimateCommands c(t.db(), smeta, model);
+        c.reload();
+        const int works = c.addSection(1, QStringLiteral("Работы"), LineKind::Works);
+        const int line = c.addWork(works, {QStringLiteral("Монтаж"), QStringLiteral("шт"), m("1000"), m("100.07")});
+        c.saveCoefficient(KoefRow{0, smeta, line, QStringLiteral("Зима"), m("1.15")});
+        c.saveCoefficient(KoefRow{0, smeta, line, QStringLiteral("Высота"), m("1.1")});
+        c.reload();
+        const ContentLine &edited = *model.item(line);
+
+        // 100.07 × 1.265 = 126.58855 a unit; × 1000 = 126588.55, not 126.5886 × 1000 = 126588.60.
+        const ReportData smetaData = EstimatePrintout::build(t.db(), smeta, {EstimatePrintout::Smeta, {}, true, false});
+        const QStringList prices = column(smetaData, QStringLiteral("Список"), QStringLiteral("Цена"));
+        const QStringList sums = column(smetaData, QStringLiteral("Список"), QStringLiteral("Сумма"));
+        QCOMPARE(prices.last(), QStringLiteral("126.59"));
+        QCOMPARE(sums.last(), QStringLiteral("126588.55"));
+        QCOMPARE(prices.last(), LineColumns::text(edited, LineColumns::PriceK));
+        QCOMPARE(sums.last(), LineColumns::text(edited, LineColumns::Summa));
+        QCOMPARE(variable(smetaData, QStringLiteral("Итого")), QStringLiteral("126588.55"));
+
+        // The cost calculation takes the price through 1.15, then 1.1.
+        const ReportData raschet = EstimatePrintout::build(t.db(), smeta, {EstimatePrintout::Raschet, {}, false, false});
+        const ReportDataset list = raschet.datasets().value(QStringLiteral("Список"));
+        const std::vector<ReportRow> &rows = list.rows();
+        QCOMPARE(std::get<QString>(rows.back().values().value(QStringLiteral("Сумма"))), QStringLiteral("100070.00"));
+        const std::vector<ReportRow> &steps = rows.back().nested().at(QStringLiteral("Коэффициенты"));
+        QCOMPARE(steps.size(), size_t(2));
+        QCOMPARE(std::get<QString>(steps.back().values().value(QStringLiteral("Цена"))), QStringLiteral("126.59"));
+        QCOMPARE(std::get<QString>(steps.back().values().value(QStringLiteral("Сумма"))), QStringLiteral("126588.55"));
     }
 
     void journalPrintouts()

@@ -66,19 +66,24 @@ void setTotals(ReportData &data, const Calculation::EstimateTotal &total, const 
     data.setText(QStringLiteral("СуммаПрописью"), estimateAmountInWords(total, h.valuta));
 }
 
+// The prices and sums printed for the lines are the line's calculated values, as the editor shows
+// them: products of the stored amounts, rounded only as they are shown. A price rounded first and
+// then multiplied by a large quantity would print kopecks that no total holds.
+
 // The coefficient rows under a line of the cost calculation: the price taken through each
 // coefficient in turn, and the sum of that price (for a section, its sum itself).
-void addCoefficients(ReportRow &row, const ContentLine &line, const QList<KoefRow> &coefficients, Money price)
+void addCoefficients(ReportRow &row, const ContentLine &line, const QList<KoefRow> &coefficients)
 {
     const bool section = LineKind::isSection(line.tip);
-    Money running = section ? line.price.value_or(Money()) * line.koefOut : price;
+    const double kol = line.kol.value_or(Money()).toDouble();
+    double running = line.price.value_or(Money()).toDouble() * line.koefOut.toDouble();
     for (const KoefRow &koef : coefficients) {
-        running = running * koef.koef;
+        running *= koef.koef.toDouble();
         ReportRow k;
         k.setText(QStringLiteral("Название"), koef.name);
         k.setText(QStringLiteral("Значение"), Formats::CoefficientList(koef.koef));
-        k.setText(QStringLiteral("Цена"), amount(section ? Money() : running));
-        k.setText(QStringLiteral("Сумма"), amount(section ? running : running * line.kol.value_or(Money())));
+        k.setText(QStringLiteral("Цена"), section ? amount(Money()) : Formats::Amount(running));
+        k.setText(QStringLiteral("Сумма"), Formats::Amount(section ? running : running * kol));
         k.setFlag(QStringLiteral("Раздел"), section);
         row.addNested(QStringLiteral("Коэффициенты"), std::move(k));
     }
@@ -101,14 +106,14 @@ ReportRow lineRow(const ContentLine &line, int level, const Options &options, in
     row.setText(QStringLiteral("КоэффициентВнешний"), Formats::Coefficient(line.koefOut));
     if (options.kind == Smeta) {
         // PriceK = Price × Koef × KoefOut (for a section its Summa), and the sum PriceK × Kol.
-        const Money priceK = round4Product(price, line.koef, line.koefOut);
-        row.setText(QStringLiteral("Цена"), amount(priceK));
-        row.setText(QStringLiteral("Сумма"), item ? amount(priceK * kol) : QString());
+        row.setText(QStringLiteral("Цена"), Formats::Amount(line.priceK().value_or(line.summa())));
+        row.setText(QStringLiteral("Сумма"), item ? Formats::Amount(line.summa()) : QString());
     } else {
-        // Before the line's own coefficients: Price × KoefOut, and that × Kol.
-        const Money priceOut = price * line.koefOut;
-        row.setText(QStringLiteral("Цена"), section ? QString() : amount(priceOut));
-        row.setText(QStringLiteral("Сумма"), amount(section ? priceOut : priceOut * kol));
+        // Before the line's own coefficients: Price × KoefOut, and Price × Kol × KoefOut.
+        const double priceOut = price.toDouble() * line.koefOut.toDouble();
+        const double sumOut = price.toDouble() * kol.toDouble() * line.koefOut.toDouble();
+        row.setText(QStringLiteral("Цена"), section ? QString() : Formats::Amount(priceOut));
+        row.setText(QStringLiteral("Сумма"), Formats::Amount(section ? priceOut : sumOut));
     }
     row.setFlag(QStringLiteral("Раздел"), section);
     row.setFlag(QStringLiteral("Позиция"), item);
@@ -154,7 +159,7 @@ ReportData build(Database &db, int smetaId, const Options &options)
         const ContentLine &line = *model.item(printed.id);
         ReportRow row = lineRow(line, printed.level, options, number);
         if (options.kind == Raschet)
-            addCoefficients(row, line, coefficients.value(line.id), line.price.value_or(Money()) * line.koefOut);
+            addCoefficients(row, line, coefficients.value(line.id));
         list.append(std::move(row));
     }
 
