@@ -288,6 +288,21 @@ private slots:
         QVERIFY(!(model.flags(model.index(0, 1)) & Qt::ItemIsEditable));
     }
 
+    // Two totals that each fit into an amount but whose sum does not: the "Итого" panel reads
+    // it as unreadable, as the editor does, instead of the error ending the program.
+    void footerSumBeyondWhatAnAmountHolds()
+    {
+        TestDatabase t;
+        t.setRootTotal(t.addEstimate(QDate(2009, 3, 5), 1), QStringLiteral("500000000000000"));
+        t.setRootTotal(t.addEstimate(QDate(2009, 3, 6), 2), QStringLiteral("500000000000000"));
+        JournalModel model;
+        model.setRows(Journal::load(t.db()));
+        JournalProxy proxy;
+        proxy.setJournalModel(&model);
+        QCOMPARE(proxy.data(proxy.index(0, JournalModel::ColSumSmeta)).toString(), QStringLiteral("500000000000000.00"));
+        QCOMPARE(proxy.sumText(JournalModel::ColSumSmeta), QStringLiteral("не читается"));
+    }
+
     void columnFilterAndItsText()
     {
         TestDatabase t;
@@ -305,7 +320,7 @@ private slots:
         JournalProxy proxy;
         proxy.setJournalModel(&model);
         QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QCOMPARE(proxy.sum(JournalModel::ColSumSmeta), m("350.5"));
+        QCOMPARE(proxy.sumText(JournalModel::ColSumSmeta), QStringLiteral("350.50"));
 
         QCOMPARE(JournalFilter::valuesOf(model, JournalModel::ColCustomer),
                  QStringList({QStringLiteral("Иванов"), QStringLiteral("Петров")}));
@@ -318,8 +333,8 @@ private slots:
         QCOMPARE(proxy.rowCount(), 2);
         QCOMPARE(proxy.idAt(1), c);
         QCOMPARE(proxy.rowOfId(b), -1);
-        QCOMPARE(proxy.sum(JournalModel::ColSumSmeta), m("150.5"));
-        QCOMPARE(proxy.sum(JournalModel::ColOplata), m("20"));
+        QCOMPARE(proxy.sumText(JournalModel::ColSumSmeta), QStringLiteral("150.50"));
+        QCOMPARE(proxy.sumText(JournalModel::ColOplata), QStringLiteral("20.00"));
         QCOMPARE(filter.text(), QStringLiteral("Заказчик = \"Иванов\""));
 
         filter.set({JournalModel::ColOplata, ColumnCondition::Kind::Blank, QString()});

@@ -2,7 +2,10 @@
 
 #include "journalmodel.h"
 
+#include "estimate/calculation.h"
 #include "format/collation.h"
+#include "format/formats.h"
+#include "money/money.h"
 
 #include <QSet>
 
@@ -138,12 +141,16 @@ int JournalProxy::rowOfId(int id) const
     return mapFromSource(m_model->index(sourceRow, 0)).row();
 }
 
-Money JournalProxy::sum(int column) const
+QString JournalProxy::sumText(int column) const
 {
     Money total;
-    for (int row = 0; row < rowCount(); ++row) {
-        if (const std::optional<Money> value = m_model->amount(mapToSource(index(row, 0)).row(), column))
-            total += *value;
+    try {
+        for (int row = 0; row < rowCount(); ++row) {
+            if (const std::optional<Money> value = m_model->amount(mapToSource(index(row, 0)).row(), column))
+                total += *value;
+        }
+    } catch (const MoneyError &) {
+        return Calculation::unreadableTotalText();
     }
-    return total;
+    return Formats::Amount(total);
 }

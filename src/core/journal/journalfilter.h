@@ -61,8 +61,10 @@ public:
     // The key of a shown row, and the shown row of a key (-1 when it is filtered out or absent).
     int idAt(int row) const;
     int rowOfId(int id) const;
-    // The sum of an amount column over the rows shown ("Итого").
-    Money sum(int column) const;
+    // The sum of an amount column over the rows shown, as the "Итого" panel shows it. A sum
+    // beyond what an amount can hold reads as an unreadable total, as in the estimate editor,
+    // rather than failing the window.
+    QString sumText(int column) const;
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;

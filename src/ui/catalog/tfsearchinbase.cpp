@@ -164,7 +164,7 @@ void TfSearchInBase::search(const QString &name)
     runReporting([this] { m_model->setRows(Journal::loadHolding(m_context.db(), m_name)); });
     if (m_proxy->rowCount() > 0)
         m_list->setCurrentIndex(m_proxy->index(0, JournalModel::ColDate));
-    m_footer->setSums({{JournalModel::ColSumSmeta, Formats::Amount(m_proxy->sum(JournalModel::ColSumSmeta))}});
+    m_footer->setSums({{JournalModel::ColSumSmeta, m_proxy->sumText(JournalModel::ColSumSmeta)}});
     updateCommands();
 }
 

@@ -746,9 +746,9 @@ void TfMain::updateCommands()
         enable(name, hasRows && expenseTask());
     enable("actPrintOplataRashod", hasRows && (paymentTask() || expenseTask()));
 
-    m_footer->setSums({{JournalModel::ColSumSmeta, Formats::Amount(m_proxy->sum(JournalModel::ColSumSmeta))},
-                       {JournalModel::ColRashod, Formats::Amount(m_proxy->sum(JournalModel::ColRashod))},
-                       {JournalModel::ColOplata, Formats::Amount(m_proxy->sum(JournalModel::ColOplata))}});
+    m_footer->setSums({{JournalModel::ColSumSmeta, m_proxy->sumText(JournalModel::ColSumSmeta)},
+                       {JournalModel::ColRashod, m_proxy->sumText(JournalModel::ColRashod)},
+                       {JournalModel::ColOplata, m_proxy->sumText(JournalModel::ColOplata)}});
 }
 
 void TfMain::refreshWorks()
