@@ -9,7 +9,6 @@
 #include "common/placement.h"
 #include "common/tfabout.h"
 #include "common/treeviews.h"
-#include "format/formats.h"
 #include "journal/footerbar.h"
 #include "journal/journal.h"
 #include "journal/journalfilter.h"

@@ -23,7 +23,6 @@
 #include "finance/tfoplata.h"
 #include "finance/tfrashod.h"
 #include "footerbar.h"
-#include "format/formats.h"
 #include "journal/journal.h"
 #include "reports/journalprintout.h"
 #include "reports/tfreporter.h"
