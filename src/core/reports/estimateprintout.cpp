@@ -82,7 +82,7 @@ void addCoefficients(ReportRow &row, const ContentLine &line, const QList<KoefRo
         ReportRow k;
         k.setText(QStringLiteral("Название"), koef.name);
         k.setText(QStringLiteral("Значение"), Formats::CoefficientList(koef.koef));
-        k.setText(QStringLiteral("Цена"), section ? amount(Money()) : Formats::Amount(running));
+        k.setText(QStringLiteral("Цена"), Formats::Amount(section ? 0.0 : running));
         k.setText(QStringLiteral("Сумма"), Formats::Amount(section ? running : running * kol));
         k.setFlag(QStringLiteral("Раздел"), section);
         row.addNested(QStringLiteral("Коэффициенты"), std::move(k));

@@ -309,9 +309,9 @@ bool TfImportExcel::ask(const QString &question)
 
 void TfImportExcel::chooseFile()
 {
-    QString start = m_path.isEmpty() ? documentsFolder() : QFileInfo(m_path).absolutePath();
-    if (!QFileInfo(start).isDir())
-        start = documentsFolder();
+    // The folder of the last file while it is still there, else the documents folder.
+    const QString last = QFileInfo(m_path).absolutePath();
+    const QString start = !m_path.isEmpty() && QFileInfo(last).isDir() ? last : documentsFolder();
     const FileChooser &chooser = fileChooser();
     const QString path = chooser ? chooser(this, start) : chooseWithDialog(this, start);
     if (path.isEmpty())
