@@ -59,6 +59,8 @@ struct Catalog
         works = commands.addSection(2, QStringLiteral("Стены"), LineKind::Works);
         sections = commands.addSection(2, QStringLiteral("Отделка"), LineKind::Sections);
     }
+    // The section of works as the catalog window shows it.
+    CatalogRow worksSection() const { return *model.item(works); }
     QList<CatalogRow> stored(const QString &where = QStringLiteral("Tip = 4"))
     {
         QList<CatalogRow> rows;
@@ -293,7 +295,7 @@ private slots:
         const QList<ImportedItem> items{item(QStringLiteral("Штукатурка"), QStringLiteral("м2"), m("350.5")),
                                         item(QStringLiteral("Грунтовка")), unreadable,
                                         item(QStringLiteral("Дорогая"), QString(), m("922337203685477.5807"))};
-        const QList<CatalogRow> loaded = CatalogImport::load(c.t.db(), c.works, items);
+        const QList<CatalogRow> loaded = CatalogImport::load(c.t.db(), c.worksSection(), items);
         const QList<CatalogRow> stored = c.stored(QStringLiteral("Id > %1").arg(largest));
         QCOMPARE(stored, loaded);
         QCOMPARE(stored.size(), 4);
@@ -331,7 +333,7 @@ private slots:
         QList<ImportedItem> items;
         for (int i = 0; i < count; ++i)
             items.append(item(QStringLiteral("работа %1").arg(i), QStringLiteral("м2"), Money::fromUnits(i)));
-        CatalogImport::load(c.t.db(), c.works, items);
+        CatalogImport::load(c.t.db(), c.worksSection(), items);
         const QList<CatalogRow> stored = c.stored();
         QCOMPARE(stored.size(), count);
         for (int i = 0; i < count; ++i) {
@@ -351,7 +353,7 @@ private slots:
         c.t.db().exec(QStringLiteral("delete from Catalog where Id = ?"), {stale});
         QAbstractItemModelTester tester(&c.model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         const QList<CatalogRow> loaded = CatalogImport::load(
-            c.t.db(), c.works,
+            c.t.db(), c.worksSection(),
             {item(QStringLiteral("Шпаклевка")), item(QStringLiteral("Анкер")), item(QStringLiteral("Грунтовка"))});
         QCOMPARE(loaded.first().id, stale);
         c.model.insertItems(loaded);
@@ -375,6 +377,9 @@ private slots:
         QTest::newRow("deleted elsewhere") << QStringLiteral("delete from Catalog where Id = %1");
         QTest::newRow("now a section of sections") << QStringLiteral("update Catalog set Tip = 2 where Id = %1");
         QTest::newRow("now an item") << QStringLiteral("update Catalog set Tip = 4 where Id = %1");
+        // Deleted, and its key given to a section of works added elsewhere.
+        QTest::newRow("another section of works under its key")
+            << QStringLiteral("update Catalog set Name = 'Двери' where Id = %1");
     }
     void loadRefusesAGoneSection()
     {
@@ -383,7 +388,7 @@ private slots:
         c.t.db().exec(change.arg(c.works));
         const int before = c.t.count(QStringLiteral("Catalog"));
         try {
-            CatalogImport::load(c.t.db(), c.works, {item(QStringLiteral("Штукатурка"))});
+            CatalogImport::load(c.t.db(), c.worksSection(), {item(QStringLiteral("Штукатурка"))});
             QFAIL("the load went on into a section that is not there");
         } catch (const StoreError &error) {
             QVERIFY2(error.message().contains(QStringLiteral("F5")), qPrintable(error.message()));
@@ -403,7 +408,7 @@ private slots:
         for (int i = 0; i < 300; ++i)
             items.append(item(i == 150 ? QStringLiteral("плохая") : QStringLiteral("строка %1").arg(i)));
         try {
-            CatalogImport::load(c.t.db(), c.works, items);
+            CatalogImport::load(c.t.db(), c.worksSection(), items);
             QFAIL("the refused row went unnoticed");
         } catch (const StoreError &error) {
             QVERIFY2(error.fullText().contains(QStringLiteral("отказ хранилища")), qPrintable(error.fullText()));
@@ -411,7 +416,7 @@ private slots:
         QCOMPARE(c.t.count(QStringLiteral("Catalog")), before);
         // The database takes the next command as usual.
         c.t.allowAgain();
-        QCOMPARE(CatalogImport::load(c.t.db(), c.works, items).size(), 300);
+        QCOMPARE(CatalogImport::load(c.t.db(), c.worksSection(), items).size(), 300);
     }
 
     void loadRefusesKeysBeyondTheRange()
@@ -420,10 +425,10 @@ private slots:
         c.t.db().exec(QStringLiteral("insert into Catalog (Id, ParentD, Name, Tip) values (2147483646, ?, 'последняя', 4)"),
                       {c.works});
         const int before = c.t.count(QStringLiteral("Catalog"));
-        QVERIFY_THROWS_EXCEPTION(StoreError, CatalogImport::load(c.t.db(), c.works, {item(QStringLiteral("а")),
+        QVERIFY_THROWS_EXCEPTION(StoreError, CatalogImport::load(c.t.db(), c.worksSection(), {item(QStringLiteral("а")),
                                                                                       item(QStringLiteral("б"))}));
         QCOMPARE(c.t.count(QStringLiteral("Catalog")), before);
-        QCOMPARE(CatalogImport::load(c.t.db(), c.works, {item(QStringLiteral("а"))}).first().id, 2147483647);
+        QCOMPARE(CatalogImport::load(c.t.db(), c.worksSection(), {item(QStringLiteral("а"))}).first().id, 2147483647);
     }
 };
 

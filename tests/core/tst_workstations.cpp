@@ -13,7 +13,10 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -40,6 +43,18 @@ int otherWorkstation(const QStringList &args)
         CatalogCommands commands(*db, model);
         commands.reload();
         commands.remove(args.at(3).toInt());
+    } else if (what == u"--replace-catalog") {
+        // Deletes a row, then adds a row of the given kind under the given section: it takes the
+        // freed key when that was the largest.
+        CatalogModel model;
+        CatalogCommands commands(*db, model);
+        commands.reload();
+        commands.remove(args.at(3).toInt());
+        const int parent = args.at(5).toInt();
+        if (args.at(4).toInt() == LineKind::Work)
+            commands.addItem(parent, {QStringLiteral("Чужая работа"), QStringLiteral("шт"), m("7")});
+        else
+            commands.addSection(parent, QStringLiteral("Чужой раздел"), LineKind::Works);
     } else if (what == u"--create-estimate") {
         const EstimateHeader proposed = EstimateHeaders::proposeNew(*db, QDate(2009, 3, 11), 1);
         NewEstimate::create(*db, proposed, {}, proposed.nn);
@@ -47,6 +62,16 @@ int otherWorkstation(const QStringList &args)
         return 2;
     }
     return 0;
+}
+
+// Every row of the catalog as stored, in the order of keys.
+QList<CatalogRow> catalogRows(Database &db)
+{
+    QList<CatalogRow> rows;
+    QSqlQuery query = db.exec(QStringLiteral("select %1 from Catalog order by Id").arg(CatalogRow::columns()));
+    while (query.next())
+        rows.append(CatalogRow::fromQuery(query));
+    return rows;
 }
 
 // Runs one command on the other workstation and waits for it.
@@ -119,6 +144,62 @@ private slots:
         QCOMPARE(t.db().scalar(QStringLiteral("select count(*) from Catalog c where ParentD <> 0 and not exists "
                                               "(select 1 from Catalog p where p.Id = c.ParentD)")).toInt(), 0);
         QCOMPARE(t.db().scalar(QStringLiteral("select ParentD from Catalog where Id = ?"), {item}).toInt(), other);
+    }
+
+    // The other workstation deleted the row this window shows and added one that took its key: no
+    // command of this window touches that new row, and each says to refresh.
+    void catalogKeyTakenByAnotherRow_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("newKind");
+        for (const char *command : {"delete", "edit", "copy", "drag", "rename", "add below"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, a section took the key").arg(QLatin1String(command))))
+                << QString::fromLatin1(command) << int(LineKind::Works);
+            QTest::newRow(qPrintable(QStringLiteral("%1, a work took the key").arg(QLatin1String(command))))
+                << QString::fromLatin1(command) << int(LineKind::Work);
+        }
+    }
+    void catalogKeyTakenByAnotherRow()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, newKind);
+        TestDatabase t;
+        CatalogModel model;
+        CatalogCommands commands(t.db(), model);
+        commands.reload();
+        const int doors = commands.addSection(2, QStringLiteral("Двери"), LineKind::Works);
+        const int windows = commands.addSection(2, QStringLiteral("Окна"), LineKind::Works);
+        const bool onSection = command == u"rename" || command == u"add below";
+        // The row this window acts on has the largest key.
+        const int shown = onSection ? commands.addSection(2, QStringLiteral("Откосы"), LineKind::Works)
+                                    : commands.addItem(windows, {QStringLiteral("Окно пластиковое"),
+                                                                 QStringLiteral("шт"), m("9000")});
+        QVERIFY(onOtherWorkstation({QStringLiteral("--replace-catalog"), t.address(), QString::number(shown),
+                                    QString::number(newKind), QString::number(newKind == LineKind::Work ? doors : 2)}));
+        QCOMPARE(t.db().scalar(QStringLiteral("select max(Id) from Catalog")).toInt(), shown);
+        const QList<CatalogRow> before = catalogRows(t.db());
+
+        const std::function<void()> run = [&]() -> std::function<void()> {
+            if (command == u"delete")
+                return [&] { commands.remove(shown); };
+            if (command == u"edit")
+                return [&] { commands.editItem(shown, {QStringLiteral("Окно"), QStringLiteral("шт"), m("1")}); };
+            if (command == u"copy")
+                return [&] { commands.copyItem(shown); };
+            if (command == u"drag")
+                return [&] { commands.move(shown, doors, false); };
+            if (command == u"rename")
+                return [&] { commands.renameSection(shown, QStringLiteral("Откосы оконные")); };
+            return [&] { commands.addItem(shown, {QStringLiteral("Откос"), QStringLiteral("м"), m("1")}); };
+        }();
+        try {
+            run();
+            QFAIL("the command acted on the row the other workstation added");
+        } catch (const StoreError &error) {
+            QVERIFY2(error.message().contains(QStringLiteral("F5")), qPrintable(error.message()));
+        }
+        QCOMPARE(catalogRows(t.db()), before);
+        QVERIFY(!t.db().inTransaction());
     }
 
     // Both workstations proposed the same number; the one that saves second takes the next.

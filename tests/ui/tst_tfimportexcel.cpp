@@ -152,7 +152,7 @@ struct Wizard
             startFolder = start;
             return chosen;
         });
-        wizard = std::make_unique<TfImportExcel>(t.db(), section, QStringLiteral("Стены"));
+        wizard = std::make_unique<TfImportExcel>(t.db(), *model.item(section));
         wizard->show();
         if (!QTest::qWaitForWindowExposed(wizard.get()))
             qWarning("the wizard was not shown");

@@ -22,23 +22,41 @@ void CatalogCommands::reload()
     m_model.setItems(rows);
 }
 
-CatalogRow CatalogCommands::stored(int id)
+namespace {
+
+StoreError goneElsewhere(const CatalogRow &shown)
 {
-    QSqlQuery query = m_db.exec(QStringLiteral("select %1 from Catalog where Id = ?").arg(CatalogRow::columns()), {id});
-    if (!query.next())
-        throw StoreError(QStringLiteral("Запись каталога не найдена: возможно, ее удалили на другом компьютере. "
-                                        "Обновите каталог (F5)."));
-    return CatalogRow::fromQuery(query);
+    return StoreError(LineKind::isSection(shown.tip)
+                          ? QStringLiteral("Раздел каталога не найден: возможно, его удалили или изменили на другом "
+                                           "компьютере. Обновите каталог (F5).")
+                          : QStringLiteral("Запись каталога не найдена: возможно, ее удалили или изменили на другом "
+                                           "компьютере. Обновите каталог (F5)."));
 }
 
-void CatalogCommands::requireSection(Database &db, int id, std::optional<int> tip)
+} // namespace
+
+CatalogRow CatalogCommands::storedAsShown(Database &db, const CatalogRow &shown)
 {
-    QSqlQuery query = db.exec(QStringLiteral("select Tip from Catalog where Id = ?"), {id});
-    const bool found = query.next();
-    const int storedTip = found ? query.value(0).toInt() : 0;
-    if (!found || !LineKind::isSection(storedTip) || (tip && storedTip != *tip))
-        throw StoreError(QStringLiteral("Раздел каталога не найден: возможно, его удалили на другом компьютере. "
-                                        "Обновите каталог (F5)."));
+    QSqlQuery query = db.exec(QStringLiteral("select %1 from Catalog where Id = ?").arg(CatalogRow::columns()), {shown.id});
+    if (!query.next())
+        throw goneElsewhere(shown);
+    const CatalogRow row = CatalogRow::fromQuery(query);
+    if (row.tip != shown.tip || row.name != shown.name)
+        throw goneElsewhere(shown);
+    return row;
+}
+
+void CatalogCommands::requireSection(Database &db, const CatalogRow &shown)
+{
+    if (!LineKind::isSection(storedAsShown(db, shown).tip))
+        throw goneElsewhere(shown);
+}
+
+CatalogRow CatalogCommands::shown(int id) const
+{
+    if (const CatalogRow *row = m_model.item(id))
+        return *row;
+    throw StoreError(QStringLiteral("Запись каталога не найдена. Обновите каталог (F5)."));
 }
 
 void CatalogCommands::keepParent(CatalogRow &row) const
@@ -60,7 +78,7 @@ int CatalogCommands::addSection(int parentId, const QString &name, int tip)
 {
     return m_db.withFreshKeys([&] {
         Transaction transaction(m_db);
-        requireSection(m_db, parentId);
+        requireSection(m_db, shown(parentId));
         CatalogRow row;
         row.id = Keys::nextCatalogId(m_db);
         row.parentD = parentId;
@@ -77,7 +95,7 @@ int CatalogCommands::addItem(int parentId, const CatalogItemValues &values)
 {
     return m_db.withFreshKeys([&] {
         Transaction transaction(m_db);
-        requireSection(m_db, parentId);
+        requireSection(m_db, shown(parentId));
         CatalogRow row;
         row.id = Keys::nextCatalogId(m_db);
         row.parentD = parentId;
@@ -95,7 +113,7 @@ int CatalogCommands::addItem(int parentId, const CatalogItemValues &values)
 void CatalogCommands::renameSection(int id, const QString &name)
 {
     Transaction transaction(m_db);
-    CatalogRow row = stored(id);
+    CatalogRow row = storedAsShown(m_db, shown(id));
     row.name = name.left(FieldWidth::Name);
     keepParent(row);
     m_db.exec(QStringLiteral("update Catalog set Name = ? where Id = ?"), {SqlValue::text(row.name, FieldWidth::Name), id});
@@ -106,7 +124,7 @@ void CatalogCommands::renameSection(int id, const QString &name)
 void CatalogCommands::editItem(int id, const CatalogItemValues &values)
 {
     Transaction transaction(m_db);
-    CatalogRow row = stored(id);
+    CatalogRow row = storedAsShown(m_db, shown(id));
     row.name = values.name.left(FieldWidth::Name);
     row.edIzm = values.edIzm.left(FieldWidth::Unit);
     row.price = values.price;
@@ -122,7 +140,7 @@ int CatalogCommands::copyItem(int id)
 {
     return m_db.withFreshKeys([&] {
         Transaction transaction(m_db);
-        CatalogRow row = stored(id);
+        CatalogRow row = storedAsShown(m_db, shown(id));
         row.id = Keys::nextCatalogId(m_db);
         insertRow(row);
         transaction.commit();
@@ -144,7 +162,7 @@ const QString Subtree = QStringLiteral(
 void CatalogCommands::remove(int id)
 {
     Transaction transaction(m_db);
-    stored(id);
+    storedAsShown(m_db, shown(id));
     m_db.exec(QStringLiteral("delete from Catalog where Id in (%1)").arg(Subtree), {id});
     transaction.commit();
     m_model.removeItem(id);
@@ -163,13 +181,13 @@ CatalogCommands::MoveResult CatalogCommands::move(int id, int targetId, bool dro
     if (dragged->parentD == targetId)
         return MoveResult::Nothing;
     Transaction transaction(m_db);
-    // The target as the database holds it now: it may be gone, or be another section under a
+    // Both rows as the database holds them now: either may be gone, or be another row under a
     // reused key.
-    requireSection(m_db, targetId, target->tip);
+    requireSection(m_db, *target);
+    CatalogRow row = storedAsShown(m_db, *dragged);
     // Below the dragged row as the database holds it now (another workstation may have moved rows).
     if (m_db.scalar(QStringLiteral("select count(*) from (%1) below where Id = ?").arg(Subtree), {id, targetId}).toInt() > 0)
         return MoveResult::Nothing;
-    CatalogRow row = stored(id);
     row.parentD = targetId;
     m_db.exec(QStringLiteral("update Catalog set ParentD = ? where Id = ?"), {targetId, id});
     transaction.commit();

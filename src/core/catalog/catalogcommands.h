@@ -4,8 +4,6 @@
 
 #include <QString>
 
-#include <optional>
-
 class CatalogModel;
 class Database;
 
@@ -48,13 +46,16 @@ public:
     };
     MoveResult move(int id, int targetId, bool droppedOnSectionTree);
 
-    // Refuses (StoreError) when the section is not stored any more (another workstation deleted
-    // it), or is stored as another kind than the window shows. For writes that add below it,
-    // inside their transaction.
-    static void requireSection(Database &db, int id, std::optional<int> tip = std::nullopt);
+    // The row as the database holds it now, inside the caller's transaction. Refuses (StoreError)
+    // unless it is still the row the window shows: another workstation may have deleted it, and a
+    // freed key goes to the next row added anywhere, so a row of another kind or name under the
+    // key is not the one the user chose. requireSection also refuses a row that is no section.
+    static CatalogRow storedAsShown(Database &db, const CatalogRow &shown);
+    static void requireSection(Database &db, const CatalogRow &shown);
 
 private:
-    CatalogRow stored(int id);
+    // The row of the key as this window shows it; refuses when the window does not show it.
+    CatalogRow shown(int id) const;
     void keepParent(CatalogRow &row) const;
     void insertRow(const CatalogRow &row);
 

@@ -142,12 +142,12 @@ int unreadablePrices(const QList<ImportedItem> &items)
 
 namespace {
 
-QList<CatalogRow> loadUnderFirstFreeKeys(Database &db, int sectionId, const QList<ImportedItem> &items)
+QList<CatalogRow> loadUnderFirstFreeKeys(Database &db, const CatalogRow &section, const QList<ImportedItem> &items)
 {
     Transaction transaction(db);
     // The section as the database holds it now: another workstation may have deleted it, or its
     // key may have gone to another section.
-    CatalogCommands::requireSection(db, sectionId, LineKind::Works);
+    CatalogCommands::requireSection(db, section);
     const qint64 firstKey = Keys::nextCatalogId(db);
     if (firstKey < 1 || firstKey + items.size() - 1 > std::numeric_limits<int>::max())
         throw StoreError(QStringLiteral("В каталоге не осталось свободных номеров записей для %1 строк. Загрузите "
@@ -161,7 +161,7 @@ QList<CatalogRow> loadUnderFirstFreeKeys(Database &db, int sectionId, const QLis
     for (const ImportedItem &item : items) {
         CatalogRow row;
         row.id = static_cast<int>(key++);
-        row.parentD = sectionId;
+        row.parentD = section.id;
         row.name = item.name.left(FieldWidth::Name);
         row.edIzm = item.edIzm.left(FieldWidth::Unit);
         row.price = item.price;
@@ -192,10 +192,10 @@ QList<CatalogRow> loadUnderFirstFreeKeys(Database &db, int sectionId, const QLis
 
 } // namespace
 
-QList<CatalogRow> load(Database &db, int sectionId, const QList<ImportedItem> &items)
+QList<CatalogRow> load(Database &db, const CatalogRow &section, const QList<ImportedItem> &items)
 {
     // Another workstation adding to the catalog at the same moment may take the same keys.
-    return db.withFreshKeys([&] { return loadUnderFirstFreeKeys(db, sectionId, items); });
+    return db.withFreshKeys([&] { return loadUnderFirstFreeKeys(db, section, items); });
 }
 
 } // namespace CatalogImport

@@ -64,10 +64,10 @@ QList<ImportedItem> convert(const QList<QStringList> &rows, const ImportMapping 
 // The number of items whose price could not be read.
 int unreadablePrices(const QList<ImportedItem> &items);
 
-// Adds the items, in their order, to the section of works and materials sectionId, all in one
-// transaction: keys from the next free key on, kind 4. The rows as stored. Throws StoreError,
-// with nothing added, when the section is not stored any more (another workstation deleted it)
-// or the store refuses.
-QList<CatalogRow> load(Database &db, int sectionId, const QList<ImportedItem> &items);
+// Adds the items, in their order, to the section of works and materials as the catalog window
+// shows it, all in one transaction: keys from the next free key on, kind 4. The rows as stored.
+// Throws StoreError, with nothing added, when that section is not stored any more (another
+// workstation deleted or changed it) or the store refuses.
+QList<CatalogRow> load(Database &db, const CatalogRow &section, const QList<ImportedItem> &items);
 
 } // namespace CatalogImport

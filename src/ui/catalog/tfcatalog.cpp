@@ -1014,7 +1014,7 @@ void TfCatalog::importFromSpreadsheet()
     if (!section || section->tip != LineKind::Works)
         return;
     QList<CatalogRow> loaded;
-    if (ShowImportExcel(this, m_context.db(), section->id, section->name, &loaded) == 1)
+    if (ShowImportExcel(this, m_context.db(), *section, &loaded) == 1)
         showImported(section->id, loaded);
 }
 

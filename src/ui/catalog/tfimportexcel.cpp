@@ -100,9 +100,9 @@ void TfImportExcel::setFileChooser(FileChooser chooser)
     fileChooser() = std::move(chooser);
 }
 
-TfImportExcel::TfImportExcel(Database &db, int sectionId, const QString &sectionName, QWidget *parent)
+TfImportExcel::TfImportExcel(Database &db, const CatalogRow &section, QWidget *parent)
     : QDialog(parent), m_db(db),
-      m_sectionId(sectionId), m_sheet(new ImportSheetModel(this)), m_items(new ImportItemsModel(this))
+      m_section(section), m_sheet(new ImportSheetModel(this)), m_items(new ImportItemsModel(this))
 {
     setObjectName(QStringLiteral("TfImportExcel"));
     setWindowTitle(QStringLiteral("Импорт из Excel"));
@@ -111,9 +111,9 @@ TfImportExcel::TfImportExcel(Database &db, int sectionId, const QString &section
 
     m_pages = new QStackedWidget(this);
     m_pages->setObjectName(QStringLiteral("pgSteps"));
-    m_pages->addWidget(buildFilePage(QStringLiteral("Импорт в [%1]").arg(sectionName)));
-    m_pages->addWidget(buildColumnsPage(QStringLiteral("Загружаемые данные в [%1]").arg(sectionName)));
-    m_pages->addWidget(buildItemsPage(QStringLiteral("Загрузить в [%1]").arg(sectionName)));
+    m_pages->addWidget(buildFilePage(QStringLiteral("Импорт в [%1]").arg(section.name)));
+    m_pages->addWidget(buildColumnsPage(QStringLiteral("Загружаемые данные в [%1]").arg(section.name)));
+    m_pages->addWidget(buildItemsPage(QStringLiteral("Загрузить в [%1]").arg(section.name)));
 
     m_back = makeButton(this, "btnBack", QStringLiteral("Назад"));
     m_next = makeButton(this, "btnNext", QStringLiteral("Дальше"));
@@ -477,7 +477,7 @@ void TfImportExcel::load()
     {
         BusyCursor busy;
         try {
-            m_loaded = CatalogImport::load(m_db, m_sectionId, m_items->items());
+            m_loaded = CatalogImport::load(m_db, m_section, m_items->items());
         } catch (const StoreError &error) {
             failure = error;
         }
@@ -490,10 +490,9 @@ void TfImportExcel::load()
     done(1);
 }
 
-int ShowImportExcel(QWidget *owner, Database &db, int sectionId, const QString &sectionName,
-                    QList<CatalogRow> *loaded)
+int ShowImportExcel(QWidget *owner, Database &db, const CatalogRow &section, QList<CatalogRow> *loaded)
 {
-    TfImportExcel wizard(db, sectionId, sectionName, owner);
+    TfImportExcel wizard(db, section, owner);
     Placement::place(&wizard, 1, 0);
     if (wizard.exec() != 1)
         return 2;

@@ -34,7 +34,7 @@ public:
     using FileChooser = std::function<QString(QWidget *owner, const QString &startFolder)>;
     static void setFileChooser(FileChooser chooser);
 
-    TfImportExcel(Database &db, int sectionId, const QString &sectionName, QWidget *parent = nullptr);
+    TfImportExcel(Database &db, const CatalogRow &section, QWidget *parent = nullptr);
     ~TfImportExcel() override;
 
     // The page shown: 1 the file, 2 the columns, 3 the items.
@@ -70,7 +70,7 @@ private:
     bool ask(const QString &question);
 
     Database &m_db;
-    int m_sectionId;
+    CatalogRow m_section;
     QString m_path;
     ImportMapping m_mapping;
     QList<CatalogRow> m_loaded;
@@ -88,8 +88,7 @@ private:
     QPushButton *m_load = nullptr;
 };
 
-// Opens the wizard for the section of works and materials sectionId named sectionName, centred on
-// the screen, and waits. Returns 1 when the rows were added to the catalog (then loaded, when
+// Opens the wizard for the section of works and materials as the catalog window shows it, centred
+// on the screen, and waits. Returns 1 when the rows were added to the catalog (then loaded, when
 // given, receives them as stored), 2 when the user cancelled.
-int ShowImportExcel(QWidget *owner, Database &db, int sectionId, const QString &sectionName,
-                    QList<CatalogRow> *loaded = nullptr);
+int ShowImportExcel(QWidget *owner, Database &db, const CatalogRow &section, QList<CatalogRow> *loaded = nullptr);
