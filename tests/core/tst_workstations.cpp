@@ -202,6 +202,37 @@ private slots:
         QVERIFY(!t.db().inTransaction());
     }
 
+    // One workstation writes at a time on the server too: while another workstation's write is
+    // open, a command waits for it (here until its shortened wait ends) rather than reading a total
+    // the other may be changing and writing back its own sum over the other's.
+    void writersTakeTurns()
+    {
+        TestDatabase t;
+        if (!t.onServer())
+            QSKIP("a database file lets one writer in at a time by itself (BEGIN IMMEDIATE)");
+        const int smeta = NewEstimate::create(t.db(), EstimateHeaders::proposeNew(t.db(), QDate(2009, 3, 10), 1), {});
+        EstimateModel model;
+        EstimateCommands commands(t.db(), smeta, model);
+        commands.reload();
+        const int walls = commands.addSection(1, QStringLiteral("Стены"), LineKind::Works);
+        t.db().exec(QStringLiteral("SET lock_timeout = 300"));
+        std::unique_ptr<Database> other = t.connect();
+        {
+            // Holds no row of this estimate: only the turn to write.
+            Transaction writing(*other);
+            try {
+                commands.addWork(walls, {QStringLiteral("Штукатурка"), QStringLiteral("м2"), m("10"), m("150")});
+                QFAIL("a command wrote while another workstation's write was open");
+            } catch (const StoreError &error) {
+                QCOMPARE(error.kind(), StoreError::Kind::Busy);
+            }
+            writing.commit();
+        }
+        commands.addWork(walls, {QStringLiteral("Штукатурка"), QStringLiteral("м2"), m("10"), m("150")});
+        QCOMPARE(commands.totalBeforeDiscount(), m("1500"));
+        QVERIFY(!t.db().inTransaction());
+    }
+
     // Both workstations proposed the same number; the one that saves second takes the next.
     void bothTakeTheProposedNumber()
     {

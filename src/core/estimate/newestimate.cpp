@@ -13,9 +13,6 @@ namespace NewEstimate {
 int create(Database &db, EstimateHeader header, const NewEstimateSource &source, std::optional<int> proposedNumber)
 {
     Transaction transaction(db);
-    // Two workstations creating estimates at once take their keys and numbers one after the other.
-    if (const QString lock = db.dialect().lockForNumbering(QStringLiteral("BSmeta")); !lock.isEmpty())
-        db.exec(lock);
     header.id = Keys::nextEstimateId(db);
     if (proposedNumber && header.nn == proposedNumber)
         header.nn = std::max(*proposedNumber, Keys::nextEstimateNumber(db));

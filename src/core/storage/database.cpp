@@ -104,6 +104,8 @@ std::unique_ptr<Database> Database::openServer(const ServerLocation &location)
                          error.text().trimmed(), StoreError::Kind::Unreachable);
     }
     db->exec(QStringLiteral("SET client_encoding TO 'UTF8'"));
+    // Waits for another workstation's write as long as a database file does.
+    db->exec(QStringLiteral("SET lock_timeout = %1").arg(BusyTimeoutMs));
     if (!location.schema.isEmpty())
         db->exec(QStringLiteral("SET search_path TO %1").arg(location.schema));
     return db;
@@ -166,10 +168,23 @@ QVariant Database::scalar(const QString &sql, const QVariantList &params)
 Transaction::Transaction(Database &db) : m_db(db), m_outermost(db.m_transactionDepth == 0)
 {
     if (m_outermost) {
-        m_db.exec(m_db.dialect().beginWrite());
+        begin();
         m_db.m_rollbackOnly = false;
     }
     ++m_db.m_transactionDepth;
+}
+
+void Transaction::begin()
+{
+    const QStringList statements = m_db.dialect().beginWrite();
+    m_db.exec(statements.first());
+    try {
+        for (const QString &statement : statements.sliced(1))
+            m_db.exec(statement);
+    } catch (const StoreError &) {
+        m_db.exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
 }
 
 Transaction::~Transaction()

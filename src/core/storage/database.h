@@ -31,12 +31,15 @@ class Database
 public:
     enum class Access { ReadWrite, ReadOnly };
 
+    // How long a statement waits for another workstation to finish its write, unless told.
+    static constexpr int BusyTimeoutMs = 10000;
+
     // Opens an existing SQLite file, or creates it when create is true. A statement waits up to
     // busyTimeoutMs for another workstation to release the database.
     static std::unique_ptr<Database> openSqlite(const QString &filePath, Access access = Access::ReadWrite,
-                                                bool create = false, int busyTimeoutMs = 10000);
+                                                bool create = false, int busyTimeoutMs = BusyTimeoutMs);
     // Connects to a database on a PostgreSQL server. Throws StoreError (kind Unreachable when the
-    // server, the database or the user is not there).
+    // server, the database or the user is not there). A statement waits BusyTimeoutMs for a lock.
     static std::unique_ptr<Database> openServer(const ServerLocation &location);
     ~Database();
 
@@ -87,8 +90,8 @@ private:
 };
 
 // One user command's writes: all of them happen or none does. The writing lock is taken at the
-// start; the destructor rolls back unless commit() ran. A transaction begun while another is
-// open joins it, and the outer one decides.
+// start (see Dialect::beginWrite); the destructor rolls back unless commit() ran. A transaction
+// begun while another is open joins it, and the outer one decides.
 class Transaction
 {
 public:
@@ -101,6 +104,8 @@ public:
     void commit();
 
 private:
+    void begin();
+
     Database &m_db;
     bool m_outermost;
     bool m_finished = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database.h"
+
 #include <QString>
 
 #include <memory>
@@ -13,7 +15,7 @@ QString fileName();
 QString pathIn(const QString &databaseDir);
 
 // How long a statement waits for another workstation to release the database.
-inline constexpr int BusyTimeoutMs = 10000;
+inline constexpr int BusyTimeoutMs = Database::BusyTimeoutMs;
 
 // What opening the database of a folder for work found.
 struct Opened

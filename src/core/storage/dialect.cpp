@@ -85,9 +85,12 @@ QString Dialect::driverName() const
     return m_kind == Kind::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL");
 }
 
-QString Dialect::beginWrite() const
+QStringList Dialect::beginWrite() const
 {
-    return m_kind == Kind::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
+    if (m_kind == Kind::SQLite)
+        return {QStringLiteral("BEGIN IMMEDIATE")};
+    // A lock held to the end of the transaction; the first number marks it as the program's.
+    return {QStringLiteral("BEGIN"), QStringLiteral("SELECT pg_advisory_xact_lock(2009, hashtext(current_schema()))")};
 }
 
 QString Dialect::beginSnapshot() const
@@ -95,13 +98,6 @@ QString Dialect::beginSnapshot() const
     // SQLite's read transaction keeps its snapshot from the first read to its end.
     return m_kind == Kind::SQLite ? QStringLiteral("BEGIN")
                                   : QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY");
-}
-
-QString Dialect::lockForNumbering(const QString &table) const
-{
-    if (m_kind == Kind::SQLite)
-        return QString();
-    return QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(table);
 }
 
 QString Dialect::moneyType() const

@@ -21,13 +21,12 @@ public:
 
     Kind kind() const { return m_kind; }
     QString driverName() const;
-    // Starts a writing transaction: on SQLite the write lock is taken at once, so that two
-    // workstations never both read the same largest key.
-    QString beginWrite() const;
-    // Inside a writing transaction: keeps other workstations from numbering rows of the table
-    // (reading the largest number to take the next) until this one commits. Empty where
-    // beginWrite() does that already. Table names come only from the program's own constants.
-    QString lockForNumbering(const QString &table) const;
+    // The statements that start a writing transaction. Writers run one after another, as on one
+    // machine: SQLite takes its write lock at once, and on the server every writing transaction
+    // first takes one lock of the database (of its schema). So what a command reads inside its
+    // transaction stays as read until it commits: two workstations never both read the same
+    // largest key, nor one total each to write back their own sums.
+    QStringList beginWrite() const;
     // Amounts are kept exactly: SQLite has no exact decimal type (its NUMERIC keeps binary
     // floating point), so there an amount is an INTEGER count of ten-thousandths.
     QString moneyType() const;
