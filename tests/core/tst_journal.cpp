@@ -125,6 +125,9 @@ private slots:
                                      QStringLiteral("Oplata"), QStringLiteral("Rashod")})
             QCOMPARE(t.count(table), 1);
         QCOMPARE(t.db().scalar(QStringLiteral("select Id from BSmeta")).toInt(), kept);
+        // Deleted elsewhere already: said, and nothing else goes.
+        QVERIFY_THROWS_EXCEPTION(StoreError, Journal::deleteEstimate(t.db(), gone));
+        QCOMPARE(t.count(QStringLiteral("BSmeta")), 1);
     }
 
     void proposalsForANewEstimate()
@@ -176,19 +179,21 @@ private slots:
         QVERIFY(model.rowAt(0).problem.isEmpty());
     }
 
-    void savingReplacesTheRowAndKeepsHiddenFields()
+    void savingKeepsTheFieldsTheDialogDoesNotShow()
     {
         TestDatabase t;
         EstimateHeader h = EstimateHeaders::proposeNew(t.db(), QDate(2009, 3, 11), 2);
         h.customer = QStringLiteral("Иванов");
         const int id = NewEstimate::create(t.db(), h, {});
         QCOMPARE(id, 1);
+        EstimateHeader edited = *EstimateHeaders::load(t.db(), id);
+        // While the dialog is open, the discount, VAT, planned expenses and the rest are set on the
+        // estimate (elsewhere): saving the dialog keeps them.
         t.db().exec(QStringLiteral("update BSmeta set Skidka = ?, NDS = ?, Rashod = ?, Premia = ?, ValutaCourse = ? "
                                    "where Id = ?"),
                     {SqlValue::money(m("10")), SqlValue::money(m("18")), SqlValue::money(m("500")),
                      SqlValue::money(m("3")), SqlValue::money(m("29.5")), id});
 
-        EstimateHeader edited = *EstimateHeaders::load(t.db(), id);
         edited.customer = QStringLiteral("Петров");
         edited.nn = 5;
         EstimateHeaders::update(t.db(), edited);

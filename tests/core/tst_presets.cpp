@@ -4,6 +4,7 @@
 #include "estimate/newestimate.h"
 #include "estimate/estimatemodel.h"
 #include "estimate/presets.h"
+#include "journal/journal.h"
 #include "storage/storeerror.h"
 #include "storage/values.h"
 #include "testsupport.h"
@@ -209,6 +210,40 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(StoreError, Presets::copyInto(e.t.db(), presetId, created));
         QCOMPARE(e.count(BContent, created), 0);
         QCOMPARE(e.count(BKoef, created), 1);
+    }
+
+    // The template or the estimate to copy was deleted elsewhere while the header dialog was open:
+    // no estimate is made (it would not have even its root line) and the user is told.
+    void newEstimateFromAGoneSource_data()
+    {
+        QTest::addColumn<bool>("fromTemplate");
+        QTest::newRow("template") << true;
+        QTest::newRow("estimate") << false;
+    }
+    void newEstimateFromAGoneSource()
+    {
+        QFETCH(bool, fromTemplate);
+        Estimate e;
+        const int presetId = *Presets::saveFromEstimate(e.t.db(), e.smetaId, QStringLiteral("Стены"));
+        NewEstimateSource source;
+        if (fromTemplate) {
+            source.presetId = presetId;
+            Presets::remove(e.t.db(), presetId);
+        } else {
+            source.smetaId = e.smetaId;
+            Journal::deleteEstimate(e.t.db(), e.smetaId);
+        }
+        const int estimates = e.t.count(QStringLiteral("BSmeta"));
+        const int lines = e.t.count(BContent);
+        try {
+            NewEstimate::create(e.t.db(), EstimateHeaders::proposeNew(e.t.db(), QDate(2009, 4, 1), 1), source);
+            QFAIL("an estimate was made from a source that is gone");
+        } catch (const StoreError &error) {
+            QVERIFY2(error.message().contains(QStringLiteral("удалили на другом компьютере")),
+                     qPrintable(error.message()));
+        }
+        QCOMPARE(e.t.count(QStringLiteral("BSmeta")), estimates);
+        QCOMPARE(e.t.count(BContent), lines);
     }
 
     void listIsInRussianOrderAndRenameTakesQuotes()

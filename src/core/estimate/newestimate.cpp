@@ -4,11 +4,28 @@
 #include "presets.h"
 #include "storage/database.h"
 #include "storage/keys.h"
+#include "storage/storeerror.h"
 #include "storage/values.h"
 
 #include <algorithm>
 
 namespace NewEstimate {
+
+namespace {
+
+// The estimate or template to copy, as the database holds it now: another workstation may have
+// deleted it while the header dialog was open, and a copy of nothing is an estimate without even
+// its root line.
+void requireSource(Database &db, const NewEstimateSource &source)
+{
+    if (source.presetId != 0 && db.scalar(QStringLiteral("select count(*) from Presets where Id = ?"), {source.presetId}).toInt() == 0)
+        throw StoreError(QStringLiteral("Шаблон не найден: возможно, его удалили на другом компьютере. Закройте окно "
+                                        "и выберите другой шаблон."));
+    if (source.smetaId != 0 && db.scalar(QStringLiteral("select count(*) from BSmeta where Id = ?"), {source.smetaId}).toInt() == 0)
+        throw StoreError(EstimateHeaders::deletedElsewhereMessage());
+}
+
+} // namespace
 
 int create(Database &db, EstimateHeader header, const NewEstimateSource &source, std::optional<int> proposedNumber)
 {
@@ -16,6 +33,7 @@ int create(Database &db, EstimateHeader header, const NewEstimateSource &source,
     header.id = Keys::nextEstimateId(db);
     if (proposedNumber && header.nn == proposedNumber)
         header.nn = std::max(*proposedNumber, Keys::nextEstimateNumber(db));
+    requireSource(db, source);
     EstimateHeaders::insert(db, header);
     if (source.presetId != 0)
         Presets::copyInto(db, source.presetId, header.id);

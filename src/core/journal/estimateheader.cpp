@@ -84,14 +84,13 @@ QString deletedElsewhereMessage()
 
 void update(Database &db, const EstimateHeader &h)
 {
+    using namespace SqlValue;
     Transaction transaction(db);
-    QVariantList values = valuesOf(h);
-    values.append(h.id);
     const QSqlQuery query = db.exec(
         QStringLiteral("update BSmeta set Nn = ?, DateD = ?, ObjectD = ?, TipWork = ?, Contractor = ?, Customer = ?, "
-                       "Brigade = ?, Skidka = ?, Premia = ?, Rashod = ?, Valuta = ?, ValutaCourse = ?, NDS = ? "
-                       "where Id = ?"),
-        values);
+                       "Brigade = ? where Id = ?"),
+        {integer(h.nn), date(h.dateD), text(h.objectD, TextWidth), text(h.tipWork, TextWidth),
+         text(h.contractor, TextWidth), text(h.customer, TextWidth), text(h.brigade, TextWidth), h.id});
     if (query.numRowsAffected() != 1)
         throw StoreError(deletedElsewhereMessage());
     transaction.commit();

@@ -49,8 +49,10 @@ std::optional<EstimateHeader> load(Database &db, int id);
 // the contractor of the latest estimate and the default currency.
 EstimateHeader proposeNew(Database &db, const QDate &today, int valutaDefault);
 
-// Writes the header of an existing estimate as a whole row, in one transaction. When another
-// workstation has deleted the estimate meanwhile, throws StoreError and writes nothing.
+// Writes what the header dialog edits of an existing estimate (number, date and the five texts),
+// in one transaction. The other fields stay as stored: another workstation may have changed the
+// discount or the planned expenses since the dialog read the row. When another workstation has
+// deleted the estimate meanwhile, throws StoreError and writes nothing.
 void update(Database &db, const EstimateHeader &header);
 
 // Inserts the header of a new estimate with its key (see NewEstimate::create).

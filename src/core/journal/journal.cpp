@@ -1,6 +1,7 @@
 #include "journal.h"
 
 #include "estimate/calculation.h"
+#include "journal/estimateheader.h"
 #include "storage/database.h"
 #include "storage/storeerror.h"
 #include "storage/values.h"
@@ -119,7 +120,8 @@ void deleteEstimate(Database &db, int id)
     db.exec(QStringLiteral("delete from BContent where IdSmeta = ?"), {id});
     db.exec(QStringLiteral("delete from Oplata where KodDoc = ?"), {id});
     db.exec(QStringLiteral("delete from Rashod where KodDoc = ?"), {id});
-    db.exec(QStringLiteral("delete from BSmeta where Id = ?"), {id});
+    if (db.exec(QStringLiteral("delete from BSmeta where Id = ?"), {id}).numRowsAffected() != 1)
+        throw StoreError(EstimateHeaders::deletedElsewhereMessage());
     transaction.commit();
 }
 

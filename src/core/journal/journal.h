@@ -30,6 +30,7 @@ QList<JournalRow> load(Database &db);
 QList<JournalRow> loadHolding(Database &db, const QString &lineName);
 
 // Deletes an estimate with its coefficients, content, payments and expenses, in one transaction.
+// Throws StoreError when another workstation has deleted it already.
 void deleteEstimate(Database &db, int id);
 
 } // namespace Journal
