@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
 #include <functional>
@@ -71,6 +72,25 @@ QList<CatalogRow> catalogRows(Database &db)
     QSqlQuery query = db.exec(QStringLiteral("select %1 from Catalog order by Id").arg(CatalogRow::columns()));
     while (query.next())
         rows.append(CatalogRow::fromQuery(query));
+    return rows;
+}
+
+// Every line and coefficient of an estimate as stored: key, name, kind, quantity, price and
+// coefficient of the lines, then key, line and value of the coefficients.
+QList<QStringList> contentRows(Database &db, int smeta)
+{
+    QList<QStringList> rows;
+    for (const QString &sql : {QStringLiteral("select Id, Name, Tip, Kol, Price, Koef, KoefOut from BContent "
+                                              "where IdSmeta = ? order by Id"),
+                               QStringLiteral("select Id, IdRec, Name, Koef from BKoef where IdSmeta = ? order by Id")}) {
+        QSqlQuery query = db.exec(sql, {smeta});
+        while (query.next()) {
+            QStringList row;
+            for (int i = 0; i < query.record().count(); ++i)
+                row.append(query.value(i).toString());
+            rows.append(row);
+        }
+    }
     return rows;
 }
 
@@ -199,6 +219,67 @@ private slots:
             QVERIFY2(error.message().contains(QStringLiteral("F5")), qPrintable(error.message()));
         }
         QCOMPARE(catalogRows(t.db()), before);
+        QVERIFY(!t.db().inTransaction());
+    }
+
+    // The other workstation deleted the work this window shows and added a line that took its key
+    // (a section, or a work of another name), or deleted a coefficient this window shows: this
+    // window's command touches nothing and says to refresh.
+    void estimateLineGoneElsewhere_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("newKind");
+        for (const char *command : {"edit", "price", "delete"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, a section took the key").arg(QLatin1String(command))))
+                << QString::fromLatin1(command) << int(LineKind::Works);
+            QTest::newRow(qPrintable(QStringLiteral("%1, a work took the key").arg(QLatin1String(command))))
+                << QString::fromLatin1(command) << int(LineKind::Work);
+        }
+        QTest::newRow("coefficient edited after its delete") << QStringLiteral("coefficient") << 0;
+    }
+    void estimateLineGoneElsewhere()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, newKind);
+        TestDatabase t;
+        const int smeta = NewEstimate::create(t.db(), EstimateHeaders::proposeNew(t.db(), QDate(2009, 3, 10), 1), {});
+        EstimateModel model;
+        EstimateCommands commands(t.db(), smeta, model);
+        commands.reload();
+        const int walls = commands.addSection(1, QStringLiteral("Стены"), LineKind::Works);
+        const int plaster = commands.addWork(walls, {QStringLiteral("Штукатурка"), QStringLiteral("м2"), m("10"), m("150")});
+        const int koef = commands.saveCoefficient(KoefRow{0, smeta, plaster, QStringLiteral("Высота"), m("1.2")});
+
+        std::unique_ptr<Database> otherDb = t.connect();
+        EstimateModel otherModel;
+        EstimateCommands other(*otherDb, smeta, otherModel);
+        other.reload();
+        if (command == u"coefficient") {
+            QVERIFY(other.removeCoefficient(plaster, koef));
+        } else {
+            other.deleteLine(plaster);
+            const int taken = newKind == LineKind::Work
+                                  ? other.addWork(walls, {QStringLiteral("Грунтовка"), QStringLiteral("м2"), m("1"), m("5")})
+                                  : other.addSection(1, QStringLiteral("Пол"), LineKind::Works);
+            QCOMPARE(taken, plaster);
+        }
+        const QList<QStringList> before = contentRows(t.db(), smeta);
+
+        const WorkValues edited{QStringLiteral("Штукатурка"), QStringLiteral("м2"), m("20"), m("150")};
+        try {
+            if (command == u"edit")
+                commands.editWork(plaster, edited);
+            else if (command == u"price")
+                commands.setPrice(plaster, m("200"));
+            else if (command == u"delete")
+                commands.deleteLine(plaster);
+            else
+                commands.saveCoefficient(KoefRow{koef, smeta, plaster, QStringLiteral("Высота"), m("1.5")});
+            QFAIL("the command acted on what the other workstation removed");
+        } catch (const StoreError &error) {
+            QVERIFY2(error.message().contains(QStringLiteral("F5")), qPrintable(error.message()));
+        }
+        QCOMPARE(contentRows(t.db(), smeta), before);
         QVERIFY(!t.db().inTransaction());
     }
 

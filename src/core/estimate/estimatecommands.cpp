@@ -115,6 +115,17 @@ ContentLine EstimateCommands::stored(int id)
     return ContentLine::fromQuery(query);
 }
 
+ContentLine EstimateCommands::storedAsShown(int id)
+{
+    const ContentLine line = stored(id);
+    // A line deleted elsewhere gives its key to the next line added there: a line of another kind
+    // or name under the key is not the one the user chose.
+    if (const ContentLine *shown = m_model.item(id); shown && (shown->tip != line.tip || shown->name != line.name))
+        throw StoreError(QStringLiteral("Строка сметы не найдена: возможно, ее удалили или изменили на другом "
+                                        "компьютере. Обновите смету (F5)."));
+    return line;
+}
+
 QList<ContentLine> EstimateCommands::passUp(int startParentId, Money newSum, Money oldSum)
 {
     QList<ContentLine> changed;
@@ -156,7 +167,7 @@ int EstimateCommands::addSection(int currentId, const QString &name, int tip)
 {
     return m_db.withFreshKeys([&] {
         Transaction transaction(m_db);
-        const ContentLine current = stored(currentId);
+        const ContentLine current = storedAsShown(currentId);
         ContentLine section;
         section.idSmeta = m_smetaId;
         section.id = Keys::nextContentId(m_db, m_smetaId);
@@ -177,7 +188,7 @@ int EstimateCommands::addWork(int currentId, const WorkValues &values)
 {
     return m_db.withFreshKeys([&] {
         Transaction transaction(m_db);
-        const ContentLine current = stored(currentId);
+        const ContentLine current = storedAsShown(currentId);
         const bool inSection = current.tip == LineKind::Works;
         ContentLine work;
         work.idSmeta = m_smetaId;
@@ -202,7 +213,7 @@ int EstimateCommands::addWork(int currentId, const WorkValues &values)
 void EstimateCommands::editSection(int id, const QString &name)
 {
     Transaction transaction(m_db);
-    ContentLine section = stored(id);
+    ContentLine section = storedAsShown(id);
     section.name = name.left(FieldWidth::Name);
     m_db.exec(QStringLiteral("update BContent set Name = ? where (IdSmeta = ?) and (Id = ?)"),
               {SqlValue::text(section.name, FieldWidth::Name), m_smetaId, id});
@@ -213,7 +224,7 @@ void EstimateCommands::editSection(int id, const QString &name)
 void EstimateCommands::editWork(int id, const WorkValues &values)
 {
     Transaction transaction(m_db);
-    const ContentLine before = stored(id);
+    const ContentLine before = storedAsShown(id);
     ContentLine work = before;
     work.name = values.name.left(FieldWidth::Name);
     work.edIzm = values.edIzm.left(FieldWidth::Unit);
@@ -231,7 +242,7 @@ void EstimateCommands::editWork(int id, const WorkValues &values)
 void EstimateCommands::setPrice(int id, Money price)
 {
     Transaction transaction(m_db);
-    const ContentLine before = stored(id);
+    const ContentLine before = storedAsShown(id);
     ContentLine work = before;
     work.price = price;
     m_db.exec(QStringLiteral("update BContent set Price = ? where (IdSmeta = ?) and (Id = ?)"),
@@ -246,7 +257,7 @@ int EstimateCommands::deleteLine(int id)
 {
     const int neighbour = m_model.neighbourOf(id);
     Transaction transaction(m_db);
-    const ContentLine line = stored(id);
+    const ContentLine line = storedAsShown(id);
     m_db.exec(QStringLiteral("delete from BKoef where (IdSmeta = ?) and IdRec in (%1)").arg(Subtree),
               {m_smetaId, id, m_smetaId});
     m_db.exec(QStringLiteral("delete from BContent where (IdSmeta = ?) and Id in (%1)").arg(Subtree),
@@ -263,7 +274,7 @@ int EstimateCommands::deleteLine(int id)
 
 LineClipboard EstimateCommands::clipboardOf(int id)
 {
-    const ContentLine line = stored(id);
+    const ContentLine line = storedAsShown(id);
     LineClipboard clipboard;
     clipboard.lineId = line.id;
     clipboard.name = line.name;
@@ -294,7 +305,7 @@ int EstimateCommands::paste(int currentId)
         if (m_clipboard.isEmpty())
             return currentId;
         Transaction transaction(m_db);
-        const ContentLine current = stored(currentId);
+        const ContentLine current = storedAsShown(currentId);
         const ContentLine parent = stored(current.parentD);
         ContentLine work;
         work.idSmeta = m_smetaId;
@@ -337,7 +348,7 @@ bool EstimateCommands::move(int id, bool up)
     if (siblingId == 0)
         return false;
     Transaction transaction(m_db);
-    ContentLine line = stored(id);
+    ContentLine line = storedAsShown(id);
     ContentLine sibling = stored(siblingId);
     const QString update = QStringLiteral("update BContent set IdOrder = ? where (IdSmeta = ?) and (Id = ?)");
     if (line.idOrder != sibling.idOrder) {
@@ -389,8 +400,12 @@ int EstimateCommands::saveCoefficient(KoefRow row)
             if (row.id == 0) {
                 row.id = Keys::nextKoefId(m_db, m_smetaId);
             } else {
-                m_db.exec(QStringLiteral("delete from BKoef where (Id = ?) and (IdSmeta = ?) and (IdRec = ?)"),
-                          {row.id, m_smetaId, row.idRec});
+                const QSqlQuery deleted =
+                    m_db.exec(QStringLiteral("delete from BKoef where (Id = ?) and (IdSmeta = ?) and (IdRec = ?)"),
+                              {row.id, m_smetaId, row.idRec});
+                if (deleted.numRowsAffected() != 1)
+                    throw StoreError(QStringLiteral("Коэффициент не найден: возможно, его удалили на другом "
+                                                    "компьютере. Обновите смету (F5)."));
             }
             insertKoefRow(m_db, row);
         }) ? row.id : 0;
@@ -409,7 +424,7 @@ bool EstimateCommands::recalculateCoefficient(int lineId, const std::function<vo
 {
     Transaction transaction(m_db);
     writeRows();
-    const ContentLine before = stored(lineId);
+    const ContentLine before = storedAsShown(lineId);
     ContentLine line = before;
     line.koef = Coefficients::product(coefficients(lineId));
     if (line.koef.isZero())

@@ -112,6 +112,9 @@ private:
     // A line as the database holds it now: commands read what they change inside their
     // transaction, so a change made on another workstation is not overwritten.
     ContentLine stored(int id);
+    // The same for the line the user acts on, refused unless it is still the line the window
+    // shows (the same kind and name).
+    ContentLine storedAsShown(int id);
     // The change of a line's contribution passed up the chain of its ancestors: each stores
     // Price + delta and passes on the change of its own contribution. Returns the ancestors with
     // their new Price, already written.
