@@ -257,18 +257,18 @@ private slots:
         Session s;
         const int walls = s.commands->addSection(1, QStringLiteral("Стены"), LineKind::Works);
         const int work = s.commands->addWork(walls, {QStringLiteral("Кладка"), QStringLiteral("м3"), m("2"), m("100")});
-        s.t.db().exec(QStringLiteral("update BContent set Name = ?, Kol = NULL where IdSmeta = ? and Id = ?"),
-                      {QStringLiteral("Кладка кирпича"), s.smetaId, work});
+        s.t.db().exec(QStringLiteral("update BContent set EdIzm = ?, Kol = NULL where IdSmeta = ? and Id = ?"),
+                      {QStringLiteral("т"), s.smetaId, work});
         // The window shows the old values until it is refreshed.
-        QCOMPARE(s.line(work).name, QStringLiteral("Кладка"));
+        QCOMPARE(s.line(work).edIzm, QStringLiteral("м3"));
         s.commands->setPrice(work, m("150"));
-        QCOMPARE(s.line(work).name, QStringLiteral("Кладка кирпича"));
+        QCOMPARE(s.line(work).edIzm, QStringLiteral("т"));
         QVERIFY(!s.line(work).kol);
         QCOMPARE(s.line(work).price, std::optional<Money>(m("150")));
-        QSqlQuery stored = s.t.db().exec(QStringLiteral("select Name, Kol from BContent where IdSmeta = ? and Id = ?"),
+        QSqlQuery stored = s.t.db().exec(QStringLiteral("select EdIzm, Kol from BContent where IdSmeta = ? and Id = ?"),
                                          {s.smetaId, work});
         QVERIFY(stored.next());
-        QCOMPARE(stored.value(0).toString(), QStringLiteral("Кладка кирпича"));
+        QCOMPARE(stored.value(0).toString(), QStringLiteral("т"));
         QVERIFY(stored.value(1).isNull());
         // Without a quantity the stored line contributes nothing before and after: no total moves.
         QCOMPARE(s.line(1).price, std::optional<Money>(m("200")));

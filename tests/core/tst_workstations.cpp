@@ -7,6 +7,7 @@
 #include "estimate/estimatemodel.h"
 #include "estimate/newestimate.h"
 #include "journal/estimateheader.h"
+#include "journal/journal.h"
 #include "storage/databasefile.h"
 #include "storage/storeerror.h"
 #include "testsupport.h"
@@ -281,6 +282,20 @@ private slots:
         }
         QCOMPARE(contentRows(t.db(), smeta), before);
         QVERIFY(!t.db().inTransaction());
+    }
+
+    // Refreshing an estimate the other workstation deleted says so and keeps what the window shows.
+    void refreshOfAnEstimateDeletedElsewhere()
+    {
+        TestDatabase t;
+        const int smeta = NewEstimate::create(t.db(), EstimateHeaders::proposeNew(t.db(), QDate(2009, 3, 10), 1), {});
+        EstimateModel model;
+        EstimateCommands commands(t.db(), smeta, model);
+        commands.reload();
+        commands.addSection(1, QStringLiteral("Стены"), LineKind::Works);
+        Journal::deleteEstimate(*t.connect(), smeta);
+        QVERIFY_THROWS_EXCEPTION(StoreError, commands.reload());
+        QCOMPARE(model.allItems().size(), 2);
     }
 
     // One workstation writes at a time on the server too: while another workstation's write is

@@ -52,7 +52,10 @@ void EstimateCommands::copyContent(Database &db, int sourceSmetaId, int smetaId)
 
 void EstimateCommands::reloadHeader()
 {
-    m_header = EstimateHeaders::load(m_db, m_smetaId).value_or(EstimateHeader{});
+    std::optional<EstimateHeader> header = EstimateHeaders::load(m_db, m_smetaId);
+    if (!header)
+        throw StoreError(EstimateHeaders::deletedElsewhereMessage());
+    m_header = *header;
 }
 
 void EstimateCommands::reload()

@@ -53,7 +53,8 @@ public:
     // A copy takes over the lines and coefficients of another estimate with their keys and order.
     static void copyContent(Database &db, int sourceSmetaId, int smetaId);
 
-    // Reads the header and every line of the estimate into the model.
+    // Reads the header and every line of the estimate into the model. Both throw StoreError, and
+    // change nothing, when another workstation has deleted the estimate.
     void reload();
     // Reads the header again (after the header dialog).
     void reloadHeader();
