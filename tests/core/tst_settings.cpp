@@ -4,6 +4,7 @@
 #include "settings/programfolders.h"
 #include "settings/runsettings.h"
 #include "settings/settingkeys.h"
+#include "storage/storeerror.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -83,6 +84,56 @@ private slots:
         IniFile again(path);
         QCOMPARE(again.read(Settings::PathToDB), QStringLiteral("/data/Корвена/"));
         QCOMPARE(again.read(Settings::MainItogo), false);
+    }
+
+    // A settings file read only in part: what could be read serves, the problem is told, and a
+    // write succeeds unless the file cannot be written at all.
+    void damagedSettingsFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<QString>("pathToDb");
+        QTest::addColumn<bool>("writable");
+        const QByteArray base = "[NetWork]\nPathToDB=/srv/base/\n";
+        QTest::newRow("comment with ;") << QByteArray("[NetWork]\n; общий сервер\nPathToDB=/srv/base/\n") << false << QString()
+                                        << QStringLiteral("/srv/base/") << true;
+        QTest::newRow("comment with #") << QByteArray("[NetWork]\n# общий сервер\nPathToDB=/srv/base/\n") << false
+                                        << QStringLiteral("не может прочитать") << QStringLiteral("/srv/base/") << true;
+        QByteArray utf16("\xff\xfe");
+        for (char c : base)
+            utf16.append(c).append('\0');
+        QTest::newRow("saved as UTF-16") << utf16 << false << QStringLiteral("не может прочитать") << QString() << true;
+        QByteArray noise;
+        for (int i = 0; i < 200; ++i)
+            noise.append(char((i * 7919 + 13) % 256));
+        QTest::newRow("random bytes") << noise << false << QStringLiteral("не может прочитать") << QString() << true;
+        QTest::newRow("a folder") << QByteArray() << true << QStringLiteral("не читается") << QString() << false;
+    }
+    void damagedSettingsFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, folder);
+        QFETCH(QString, problem);
+        QFETCH(QString, pathToDb);
+        QFETCH(bool, writable);
+        QTemporaryDir dir;
+        const QString path = ProgramFolders::iniFileIn(dir.path());
+        if (folder)
+            QVERIFY(QDir().mkpath(path));
+        else
+            writeText(path, bytes);
+        IniFile ini(path);
+        QCOMPARE(ini.readProblem().isEmpty(), problem.isEmpty());
+        QVERIFY2(ini.readProblem().contains(problem), qPrintable(ini.readProblem()));
+        QCOMPARE(ini.read(Settings::PathToDB), pathToDb);
+        if (!writable) {
+            QVERIFY_THROWS_EXCEPTION(StoreError, ini.write(Settings::Refresh, true));
+            return;
+        }
+        ini.write(Settings::Refresh, true);
+        ini.write(Settings::PeriodRefresh, 30);
+        QCOMPARE(IniFile(path).read(Settings::PeriodRefresh), 30);
     }
 
     void workingFoldersAreCreated()

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QDir>
 #include <QTest>
 #include <QTimer>
 
@@ -190,6 +191,36 @@ private slots:
         QVERIFY2(messages.lastText().contains(QStringLiteral("только в пустую базу данных")),
                  qPrintable(messages.lastText()));
         QCOMPARE(target->scalar(QStringLiteral("select count(*) from BSmeta")).toInt(), 3);
+    }
+
+    // The copy is made but the settings file cannot take the server: the user is told both, and
+    // the program goes on.
+    void movedButSettingsNotWritten()
+    {
+        TestDatabase t;
+        if (t.onServer())
+            QSKIP("the database to move is a file");
+        t.addEstimate(QDate(2009, 3, 1), 1);
+        std::unique_ptr<AppContext> context = t.context();
+        // A folder where the settings file should be: no one can write it, not even root.
+        const QString iniPath = context->ini().fileName();
+        QFile::remove(iniPath);
+        QVERIFY(QDir().mkpath(iniPath));
+        FreshServerDatabase server;
+        const ServerSettings chosen = server.settings();
+        ScriptedMessages messages;
+        whenShown(QStringLiteral("TfMoveToServer"), [&chosen](QWidget *dialog) {
+            child<QLineEdit>(dialog, "edServer")->setText(chosen.host);
+            child<QSpinBox>(dialog, "edPort")->setValue(chosen.port);
+            child<QLineEdit>(dialog, "edDatabase")->setText(chosen.database);
+            child<QLineEdit>(dialog, "edUser")->setText(chosen.user);
+            QTest::keyClick(dialog, Qt::Key_F10);
+        });
+        MoveDatabaseToServer(nullptr, *context);
+        QCOMPARE(messages.shown.size(), 1);
+        QVERIFY2(messages.lastText().contains(QStringLiteral("настройки программы не записаны")),
+                 qPrintable(messages.lastText()));
+        QCOMPARE(server.connect()->scalar(QStringLiteral("select count(*) from BSmeta")).toInt(), 1);
     }
 };
 

@@ -292,29 +292,43 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("said");
+        QTest::addColumn<QByteArray>("settings");  // korvena.ini instead of the test's, when given
         QTest::newRow("estimate") << QStringList{QStringLiteral("--report"), QStringLiteral("1"), QStringLiteral("--estimate"),
-                                                 QStringLiteral("1")} << 0 << QStringLiteral("Иванов");
+                                                 QStringLiteral("1")} << 0 << QStringLiteral("Иванов") << QByteArray();
         QTest::newRow("journal") << QStringList{QStringLiteral("--report"), QStringLiteral("6")} << 0
-                                 << QStringLiteral("Журнал смет");
+                                 << QStringLiteral("Журнал смет") << QByteArray();
         QTest::newRow("unknown kind") << QStringList{QStringLiteral("--report"), QStringLiteral("5")} << 1
-                                      << QStringLiteral("Неизвестный вид отчета: 5");
+                                      << QStringLiteral("Неизвестный вид отчета: 5") << QByteArray();
         QTest::newRow("no such estimate") << QStringList{QStringLiteral("--report"), QStringLiteral("2"),
                                                          QStringLiteral("--estimate"), QStringLiteral("9")}
-                                          << 1 << QStringLiteral("Смета с Id 9 не найдена.");
+                                          << 1 << QStringLiteral("Смета с Id 9 не найдена.") << QByteArray();
         QTest::newRow("estimate not named") << QStringList{QStringLiteral("--report"), QStringLiteral("1")} << 1
-                                            << QStringLiteral("укажите смету");
+                                            << QStringLiteral("укажите смету") << QByteArray();
+        // Nothing to ask in a window: said, and the status.
+        QTest::newRow("database folder missing")
+            << QStringList{QStringLiteral("--report"), QStringLiteral("6")} << 1
+            << QStringLiteral("Нет доступа к базе данных") << QByteArray("[NetWork]\nPathToDB=/nonexistent/share/\n");
+        QTest::newRow("settings file unreadable")
+            << QStringList{QStringLiteral("--report"), QStringLiteral("6")} << 1
+            << QStringLiteral("не может прочитать") << QByteArray("\xff\xfe[\0N\0e\0t\0", 10);
     }
     void printoutForScripts()
     {
         QFETCH(QStringList, arguments);
         QFETCH(int, status);
         QFETCH(QString, said);
+        QFETCH(QByteArray, settings);
         const QString program = qEnvironmentVariable("KORVENA_TEST_BINARY_DIR") + QStringLiteral("/src/korvena");
         if (!QFile::exists(program))
             QSKIP("the program is not built beside the tests");
         TestDatabase t;
         t.addEstimate(QDate(2009, 3, 10), 1, QStringLiteral("Иванов"));
         t.setRootTotal(1, QStringLiteral("100"));
+        if (!settings.isEmpty()) {
+            QFile ini(ProgramFolders::iniFileIn(t.programDir()));
+            QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ini.write(settings);
+        }
         QTemporaryDir runtime;
         QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());

@@ -16,6 +16,9 @@ QString path(const char *section, const char *key)
 IniFile::IniFile(const QString &fileName)
     : m_settings(std::make_unique<QSettings>(fileName, QSettings::IniFormat))
 {
+    // QSettings reads lazily: taking every key makes it read the whole file now.
+    m_settings->allKeys();
+    m_readStatus = m_settings->status();
 }
 
 IniFile::~IniFile() = default;
@@ -23,6 +26,18 @@ IniFile::~IniFile() = default;
 QString IniFile::fileName() const
 {
     return m_settings->fileName();
+}
+
+QString IniFile::readProblem() const
+{
+    switch (m_readStatus) {
+    case QSettings::AccessError:
+        return QStringLiteral("Файл настроек %1 не читается: нет доступа к нему, или это не файл.").arg(fileName());
+    case QSettings::FormatError:
+        return QStringLiteral("В файле настроек %1 есть строки, которые программа не может прочитать.").arg(fileName());
+    default:
+        return QString();
+    }
 }
 
 bool IniFile::contains(const char *section, const char *key) const
@@ -43,7 +58,10 @@ void IniFile::setValue(const char *section, const char *key, const QVariant &val
 {
     m_settings->setValue(path(section, key), value);
     m_settings->sync();
-    if (m_settings->status() != QSettings::NoError)
+    // QSettings keeps the first error it met: a line it could not read (FormatError) stays the
+    // status after every write, although the writes reach the file. A failed write is an
+    // AccessError.
+    if (m_settings->status() == QSettings::AccessError)
         throw StoreError(QStringLiteral("Не удалось записать файл настроек %1.").arg(m_settings->fileName()));
 }
 

@@ -28,6 +28,9 @@ public:
     IniFile &operator=(const IniFile &) = delete;
 
     QString fileName() const;
+    // What kept the file from being read whole, for the user; empty when it was read (or does not
+    // exist yet). A line that cannot be read is skipped, the rest is read.
+    QString readProblem() const;
 
     bool contains(const char *section, const char *key) const;
     bool read(const Setting<bool> &setting) const;
@@ -48,4 +51,5 @@ private:
     void setValue(const char *section, const char *key, const QVariant &value);
 
     std::unique_ptr<QSettings> m_settings;
+    int m_readStatus = 0;  // QSettings::Status after reading the whole file
 };

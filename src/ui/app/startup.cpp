@@ -9,17 +9,27 @@
 #include "serverpassword.h"
 #include "tfnet.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 
 namespace {
 
+// Printing for scripts runs without windows (a QGuiApplication): there nothing is asked, what is
+// wrong is only said.
+bool windowsShown()
+{
+    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
+}
+
 // The database cannot be used: the user is told why, may point the program at another folder, and
 // the program ends.
 void tellDatabaseUnusable(const QString &text, const ProgramFolders &folders, IniFile &ini, const RunSettings &run)
 {
     ShowMess(1, 1, 0, text, QStringLiteral("Ошибка"));
+    if (!windowsShown())
+        return;
     ShowNetSettings(nullptr, ini,
                     NetSettings{folders.databaseDir, run.refreshOn, run.periodRefresh, ServerSettings::read(ini)});
     ShowMess(1, 1, 0, QStringLiteral("Сейчас программа будет закрыта."), QStringLiteral("Сообщение"));
@@ -78,7 +88,7 @@ std::unique_ptr<AppContext> openOnServer(const ServerSettings &server, const Pro
     if (!driverAvailable(Dialect::postgresql().driverName()))
         return nullptr;
     ServerLocation location = server.location();
-    DatabaseFile::Opened opened = ServerDatabase::open(location, ServerPassword::prompt(nullptr));
+    DatabaseFile::Opened opened = ServerDatabase::open(location, windowsShown() ? ServerPassword::prompt(nullptr) : ServerDatabase::PasswordPrompt());
     if (opened.status == DatabaseFile::Opened::Status::Ready)
         ServerPassword::remember(location);
     return contextOf(std::move(opened), QStringLiteral("База данных на сервере: ") + location.describe(), folders, ini,
@@ -103,6 +113,14 @@ std::unique_ptr<AppContext> openWorkplace(const QString &programDir, const QStri
     const ProgramFolders folders = ProgramFolders::resolve(programDir, ini);
     const RunSettings run = RunSettings::read(ini);
     const ServerSettings server = ServerSettings::read(ini);
+    // A settings file that could not be read and so names no database would have a new, empty
+    // one made here, and be overwritten by the first setting stored: the user is told instead.
+    if (!ini.readProblem().isEmpty() && !folders.databaseDirConfigured && !server.chosen()) {
+        showError(ini.readProblem()
+                  + QStringLiteral("\nИсправьте файл настроек или удалите его (программа создаст новый) и запустите "
+                                   "программу снова."));
+        return nullptr;
+    }
 
     if (!server.chosen() && !driverAvailable(driverName))
         return nullptr;

@@ -129,7 +129,15 @@ void MoveDatabaseToServer(QWidget *owner, AppContext &context)
         return;
     case ServerTransfer::Outcome::Copied: break;
     }
-    server.write(context.ini());
+    try {
+        server.write(context.ini());
+    } catch (const StoreError &error) {
+        showError(QStringLiteral("База данных скопирована на сервер %1, но настройки программы не записаны. Укажите "
+                                 "сервер в окне \"Сервис\" › \"Параметры работы в сети\".\n")
+                      .arg(location.describe())
+                  + error.fullText());
+        return;
+    }
     ShowMess(3, 0, 0,
              QStringLiteral("База данных перенесена на сервер %1. Программа будет работать с ней после "
                             "перезагрузки программы.").arg(location.describe()),
