@@ -33,6 +33,9 @@ bool holdsData(Database &target)
 
 Outcome copy(Database &source, Database &target, const Progress &progress)
 {
+    // The target is checked inside the transaction that fills it: a workstation that writes to it
+    // meanwhile waits for the copy, rather than having its rows deleted by it.
+    Transaction writing(target);
     const ServerDatabase::Contents contents = ServerDatabase::contents(target);
     if (contents == ServerDatabase::Contents::Foreign)
         return Outcome::TargetHoldsOtherTables;
@@ -50,7 +53,6 @@ Outcome copy(Database &source, Database &target, const Progress &progress)
     for (const QString &table : Schema::mainTables())
         total += rowCount(source, table);
 
-    Transaction writing(target);
     if (contents == ServerDatabase::Contents::Empty)
         Schema::create(target);
     else if (Schema::storedVersion(target) < Schema::Version)
