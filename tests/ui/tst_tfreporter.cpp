@@ -471,6 +471,23 @@ private slots:
         QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList());
         QVERIFY(!window->delivered());
 
+        if (action == "bExportJpeg") {
+            // A picture of a page's name is there already: kept unless the user agrees.
+            const QString older = QDir(out.path()).filePath(QStringLiteral("смета_2.jpg"));
+            QFile file(older);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("older");
+            file.close();
+            messages.answers = {2};
+            dialogs.answers = {path};
+            trigger(window.get(), action.constData());
+            QCOMPARE(messages.shown.size(), 1);
+            QVERIFY2(messages.lastText().contains(u"смета_2.jpg"), qPrintable(messages.lastText()));
+            QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{QStringLiteral("смета_2.jpg")});
+            QVERIFY(!window->delivered());
+            messages.shown.clear();
+            dialogs.requests.removeLast();
+        }
         dialogs.answers = {path};
         trigger(window.get(), action.constData());
         QCOMPARE(dialogs.requests.size(), 2);
@@ -487,7 +504,7 @@ private slots:
             QImage first(QDir(out.path()).filePath(images.first()));
             QVERIFY(!first.isNull());
             QVERIFY(first.height() > first.width());   // a portrait sheet
-            QCOMPARE(messages.shown.size(), 1);   // says that every page went to a file of its own
+            QCOMPARE(messages.shown.size(), 2);   // the question, then that every page went to a file of its own
             QVERIFY(messages.lastText().contains(u"смета_1.jpg") && messages.lastText().contains(QStringLiteral("смета_%1.jpg").arg(pages)));
         } else if (action == "bExportExcel") {
             const QString csv = readBack(QStringLiteral("xlsx2csv"), {path});

@@ -355,6 +355,24 @@ QString TfReporter::proposedFileName(const QString &extension) const
     return QDir(folder).filePath(name + u'.' + extension);
 }
 
+bool TfReporter::mayReplacePictures(const QString &path)
+{
+    QStringList present;
+    for (const QString &name : ReportExport::jpegFileNames(path, m_document->pageCount())) {
+        if (name != path && QFileInfo::exists(name))
+            present.append(QFileInfo(name).fileName());
+    }
+    if (present.isEmpty())
+        return true;
+    const QPoint centre = Placement::centreOf(this);
+    return ShowMess(2, centre.x(), centre.y(),
+                    QStringLiteral("В папке уже есть рисунки страниц с такими именами: «%1»%2. Заменить их?")
+                        .arg(present.first(),
+                             present.size() > 1 ? QStringLiteral(" и еще %1").arg(present.size() - 1) : QString()),
+                    QStringLiteral("Экспорт"))
+           == 1;
+}
+
 void TfReporter::exportTo(const Export &format)
 {
     if (!m_document || m_document->pageCount() == 0)
@@ -366,6 +384,8 @@ void TfReporter::exportTo(const Export &format)
     if (path.isEmpty())
         return;
     lastExportFolder = QFileInfo(path).absolutePath();
+    if (format.extension == u"jpg" && !mayReplacePictures(path))
+        return;
     QStringList written;
     try {
         BusyCursor busy;

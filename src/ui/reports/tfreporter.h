@@ -48,6 +48,10 @@ private:
     void print();
     void design();
     void exportTo(const Export &format);
+    // Several pages go to pictures named after the chosen file ("смета_1.jpg" ...), and the save
+    // dialog asked only about that name: pictures of those names already there are replaced only
+    // when the user agrees.
+    bool mayReplacePictures(const QString &path);
     QString proposedFileName(const QString &extension) const;
 
     AppContext &m_context;
