@@ -61,6 +61,16 @@ void chooseServer(const QString &programDir, const ServerSettings &server)
     server.write(ini);
 }
 
+// Fills in the move-to-server dialog with the chosen server and confirms it.
+void moveTo(QWidget *dialog, const ServerSettings &chosen)
+{
+    child<QLineEdit>(dialog, "edServer")->setText(chosen.host);
+    child<QSpinBox>(dialog, "edPort")->setValue(chosen.port);
+    child<QLineEdit>(dialog, "edDatabase")->setText(chosen.database);
+    child<QLineEdit>(dialog, "edUser")->setText(chosen.user);
+    QTest::keyClick(dialog, Qt::Key_F10);
+}
+
 } // namespace
 
 class TestServerChoice : public QObject
@@ -159,13 +169,7 @@ private slots:
         FreshServerDatabase server;
         const ServerSettings chosen = server.settings();
 
-        const auto fillIn = [&chosen](QWidget *dialog) {
-            child<QLineEdit>(dialog, "edServer")->setText(chosen.host);
-            child<QSpinBox>(dialog, "edPort")->setValue(chosen.port);
-            child<QLineEdit>(dialog, "edDatabase")->setText(chosen.database);
-            child<QLineEdit>(dialog, "edUser")->setText(chosen.user);
-            QTest::keyClick(dialog, Qt::Key_F10);
-        };
+        const auto fillIn = [&chosen](QWidget *dialog) { moveTo(dialog, chosen); };
         {
             ScriptedMessages messages;
             whenShown(QStringLiteral("TfMoveToServer"), fillIn);
@@ -209,13 +213,7 @@ private slots:
         FreshServerDatabase server;
         const ServerSettings chosen = server.settings();
         ScriptedMessages messages;
-        whenShown(QStringLiteral("TfMoveToServer"), [&chosen](QWidget *dialog) {
-            child<QLineEdit>(dialog, "edServer")->setText(chosen.host);
-            child<QSpinBox>(dialog, "edPort")->setValue(chosen.port);
-            child<QLineEdit>(dialog, "edDatabase")->setText(chosen.database);
-            child<QLineEdit>(dialog, "edUser")->setText(chosen.user);
-            QTest::keyClick(dialog, Qt::Key_F10);
-        });
+        whenShown(QStringLiteral("TfMoveToServer"), [&chosen](QWidget *dialog) { moveTo(dialog, chosen); });
         MoveDatabaseToServer(nullptr, *context);
         QCOMPARE(messages.shown.size(), 1);
         QVERIFY2(messages.lastText().contains(QStringLiteral("настройки программы не записаны")),
