@@ -231,6 +231,7 @@ struct Workplace
     QTemporaryDir dir;
     std::unique_ptr<AppContext> context;
     int section = 0;
+    CatalogRow shownSection;  // as the catalog window shows it
 };
 
 std::unique_ptr<Workplace> makeWorkplace()
@@ -245,6 +246,7 @@ std::unique_ptr<Workplace> makeWorkplace()
         CatalogCommands commands(*db, model);
         commands.reload();
         place->section = commands.addSection(2, QStringLiteral("Прайс поставщика"), LineKind::Works);
+        place->shownSection = *model.item(place->section);
     }
     const IniFile ini(ProgramFolders::iniFileIn(programDir));
     place->context = std::make_unique<AppContext>(ProgramFolders::resolve(programDir, ini),
@@ -255,7 +257,7 @@ std::unique_ptr<Workplace> makeWorkplace()
 // A wizard over the workplace, shown, with the price list chosen on its first page.
 std::unique_ptr<TfImportExcel> openWizard(Workplace &place)
 {
-    auto wizard = std::make_unique<TfImportExcel>(place.context->db(), place.section, QStringLiteral("Прайс поставщика"));
+    auto wizard = std::make_unique<TfImportExcel>(place.context->db(), place.shownSection);
     wizard->show();
     processEventsUntil([&wizard] { return wizard->isVisible(); });
     wizard->chooseFile();
