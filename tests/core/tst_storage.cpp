@@ -178,7 +178,7 @@ private slots:
 
     void writingTransactionLocksOutOtherWorkstations()
     {
-        SKIP_ON_SERVER("a server locks rows, not the whole database; the workstation test covers it");
+        SKIP_ON_SERVER("opens the database file itself; the server's turn to write is tested with the workstations");
         TestDatabase t;
         auto other = Database::openSqlite(DatabaseFile::pathIn(t.databaseDir()));
         other->exec(QStringLiteral("PRAGMA busy_timeout = 0"));

@@ -44,6 +44,34 @@ private slots:
                  QStringLiteral("Все разделы"));
     }
 
+    // A settings file with a line the program cannot read and no database path: refused (a new
+    // database would be made and the file overwritten), unless the database of the default place
+    // is there already, which it then opens.
+    void settingsFileWithAnUnreadableLine()
+    {
+        QTemporaryDir dir;
+        const QString iniPath = ProgramFolders::iniFileIn(dir.path());
+        const QByteArray text = "[Main]\n# заметка\n";
+        {
+            QFile ini(iniPath);
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write(text);
+        }
+        {
+            ScriptedMessages messages;
+            QVERIFY(!Startup::openWorkplace(dir.path()));
+            QVERIFY2(messages.lastText().contains(QStringLiteral("не может прочитать")), qPrintable(messages.lastText()));
+            QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Base/korvena.db"))));
+            QFile ini(iniPath);
+            QVERIFY(ini.open(QIODevice::ReadOnly));
+            QCOMPARE(ini.readAll(), text);
+        }
+        DatabaseFile::createEmpty(ProgramFolders::defaultDatabaseDir(dir.path()));
+        ScriptedMessages messages;
+        QVERIFY(Startup::openWorkplace(dir.path()));
+        QVERIFY(messages.shown.isEmpty());
+    }
+
     void existingDatabaseIsOpenedAsItIs()
     {
         TestDatabase t;
@@ -308,9 +336,6 @@ private slots:
         QTest::newRow("database folder missing")
             << QStringList{QStringLiteral("--report"), QStringLiteral("6")} << 1
             << QStringLiteral("Нет доступа к базе данных") << QByteArray("[NetWork]\nPathToDB=/nonexistent/share/\n");
-        QTest::newRow("settings file unreadable")
-            << QStringList{QStringLiteral("--report"), QStringLiteral("6")} << 1
-            << QStringLiteral("не может прочитать") << QByteArray("\xff\xfe[\0N\0e\0t\0", 10);
     }
     void printoutForScripts()
     {

@@ -166,6 +166,35 @@ private slots:
         QVERIFY(c.window->model().item(c.screed));
     }
 
+    // While the user answers the question, the window re-reads (its timer does so): meanwhile the
+    // item was deleted elsewhere and its key went to a new item. The delete leaves that one alone.
+    void deleteAfterTheWindowReReadAnotherRowUnderTheKey()
+    {
+        Catalog c;
+        c.show();
+        const int last = c.t.db().scalar(QStringLiteral("select max(Id) from Catalog")).toInt();
+        QCOMPARE(c.window->model().item(last)->name, QStringLiteral("Смесь штукатурная"));
+        ScriptedMessages messages;
+        messages.onShow = [&] {
+            if (messages.shown.size() != 1)
+                return;
+            std::unique_ptr<Database> otherDb = c.t.connect();
+            CatalogModel otherModel;
+            CatalogCommands other(*otherDb, otherModel);
+            other.reload();
+            other.remove(last);
+            QCOMPARE(other.addItem(c.mixes, {QStringLiteral("Песок"), QStringLiteral("кг"), m("3")}), last);
+            c.window->refresh();
+        };
+        c.window->setCurrentListId(last);
+        press(c.window->list(), Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(messages.shown.size(), 2);
+        QCOMPARE(messages.shown.first().text, QStringLiteral("Удалить \"Смесь штукатурная\"?"));
+        QVERIFY2(messages.lastText().contains(QStringLiteral("F5")), qPrintable(messages.lastText()));
+        QCOMPARE(c.t.db().scalar(QStringLiteral("select Name from Catalog where Id = ?"), {last}).toString(),
+                 QStringLiteral("Песок"));
+    }
+
     void searchModeNarrowsWhileTyping()
     {
         Catalog c;

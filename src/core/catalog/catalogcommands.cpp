@@ -41,9 +41,14 @@ CatalogRow CatalogCommands::storedAsShown(Database &db, const CatalogRow &shown)
     if (!query.next())
         throw goneElsewhere(shown);
     const CatalogRow row = CatalogRow::fromQuery(query);
-    if (row.tip != shown.tip || row.name != shown.name)
-        throw goneElsewhere(shown);
+    requireSameRow(&row, shown);
     return row;
+}
+
+void CatalogCommands::requireSameRow(const CatalogRow *row, const CatalogRow &chosen)
+{
+    if (!row || row->tip != chosen.tip || row->name != chosen.name)
+        throw goneElsewhere(chosen);
 }
 
 void CatalogCommands::requireSection(Database &db, const CatalogRow &shown)

@@ -52,6 +52,9 @@ public:
     // key is not the one the user chose. requireSection also refuses a row that is no section.
     static CatalogRow storedAsShown(Database &db, const CatalogRow &shown);
     static void requireSection(Database &db, const CatalogRow &shown);
+    // The same refusal unless `row` is there with the kind and name of the row the user chose: a
+    // window checks with it that its rows, re-read while a dialog was open, still show that row.
+    static void requireSameRow(const CatalogRow *row, const CatalogRow &chosen);
 
 private:
     // The row of the key as this window shows it; refuses when the window does not show it.

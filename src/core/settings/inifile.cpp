@@ -11,6 +11,12 @@ QString path(const char *section, const char *key)
     return QLatin1String(section) + u'/' + QLatin1String(key);
 }
 
+// A hand-written value with commas comes back as a list; it is one text to us.
+QVariant oneValue(const QVariant &v)
+{
+    return v.typeId() == QMetaType::QStringList ? QVariant(v.toStringList().join(u',')) : v;
+}
+
 } // namespace
 
 IniFile::IniFile(const QString &fileName)
@@ -47,22 +53,30 @@ bool IniFile::contains(const char *section, const char *key) const
 
 QVariant IniFile::value(const char *section, const char *key) const
 {
-    const QVariant v = m_settings->value(path(section, key));
-    // A hand-written value with commas comes back as a list; it is one text to us.
-    if (v.typeId() == QMetaType::QStringList)
-        return v.toStringList().join(u',');
-    return v;
+    return oneValue(m_settings->value(path(section, key)));
 }
 
 void IniFile::setValue(const char *section, const char *key, const QVariant &value)
 {
     m_settings->setValue(path(section, key), value);
     m_settings->sync();
-    // QSettings keeps the first error it met: a line it could not read (FormatError) stays the
-    // status after every write, although the writes reach the file. A failed write is an
-    // AccessError.
-    if (m_settings->status() == QSettings::AccessError)
+    if (!written(section, key, value))
         throw StoreError(QStringLiteral("Не удалось записать файл настроек %1.").arg(m_settings->fileName()));
+}
+
+bool IniFile::written(const char *section, const char *key, const QVariant &value) const
+{
+    switch (m_settings->status()) {
+    case QSettings::NoError:
+        return true;
+    case QSettings::AccessError:
+        return false;
+    default:
+        // QSettings keeps the first error it met: after a line it could not read (FormatError)
+        // its status says nothing of this write, so the file is read again.
+        return oneValue(QSettings(fileName(), QSettings::IniFormat).value(path(section, key))).toString()
+               == value.toString();
+    }
 }
 
 bool IniFile::read(const Setting<bool> &setting) const

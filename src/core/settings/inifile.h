@@ -49,6 +49,8 @@ public:
 private:
     QVariant value(const char *section, const char *key) const;
     void setValue(const char *section, const char *key, const QVariant &value);
+    // Whether the value just written reached the file.
+    bool written(const char *section, const char *key, const QVariant &value) const;
 
     std::unique_ptr<QSettings> m_settings;
     int m_readStatus = 0;  // QSettings::Status after reading the whole file

@@ -114,8 +114,10 @@ std::unique_ptr<AppContext> openWorkplace(const QString &programDir, const QStri
     const RunSettings run = RunSettings::read(ini);
     const ServerSettings server = ServerSettings::read(ini);
     // A settings file that could not be read and so names no database would have a new, empty
-    // one made here, and be overwritten by the first setting stored: the user is told instead.
-    if (!ini.readProblem().isEmpty() && !folders.databaseDirConfigured && !server.chosen()) {
+    // one made at the default place, and be overwritten by the first setting stored: the user is
+    // told instead.
+    if (!ini.readProblem().isEmpty() && !folders.databaseDirConfigured && !server.chosen()
+        && !QFileInfo::exists(DatabaseFile::pathIn(folders.databaseDir))) {
         showError(ini.readProblem()
                   + QStringLiteral("\nИсправьте файл настроек или удалите его (программа создаст новый) и запустите "
                                    "программу снова."));

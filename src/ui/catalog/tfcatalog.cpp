@@ -647,17 +647,22 @@ void TfCatalog::insertRow()
             QString name;
             if (ShowEditRasdel(this, m_context.db(), 0, at.x(), at.y(), tip, name) != 1)
                 return;
+            CatalogCommands::requireSameRow(m_model->item(current->id), *current);
             const int id = m_commands->addSection(current->id, name, tip);
             afterChange(id);
             setCurrentSectionId(id);
             return;
         }
-        const int parent = current->tip == LineKind::Works ? current->id : current->parentD;
+        const std::optional<CatalogRow> parent = rowOf(current->tip == LineKind::Works ? current->id : current->parentD);
+        if (!parent)
+            return;
         qint64 price = 0;
         QString unit;
         QString name;
-        if (ShowEditCatalog(this, m_context.db(), 0, at.x(), at.y(), price, unit, name) == 1)
-            afterChange(m_commands->addItem(parent, {name, unit, Money::fromUnits(price)}));
+        if (ShowEditCatalog(this, m_context.db(), 0, at.x(), at.y(), price, unit, name) != 1)
+            return;
+        CatalogCommands::requireSameRow(m_model->item(parent->id), *parent);
+        afterChange(m_commands->addItem(parent->id, {name, unit, Money::fromUnits(price)}));
     });
 }
 
@@ -674,6 +679,7 @@ void TfCatalog::editRow()
             int tip = current->tip;
             QString name = current->name;
             if (ShowEditRasdel(this, m_context.db(), 1, at.x(), at.y(), tip, name) == 1) {
+                CatalogCommands::requireSameRow(m_model->item(id), *current);
                 m_commands->renameSection(id, name);
                 afterChange(id);
                 setCurrentSectionId(id);
@@ -684,6 +690,7 @@ void TfCatalog::editRow()
         QString unit = current->edIzm;
         QString name = current->name;
         if (ShowEditCatalog(this, m_context.db(), 1, at.x(), at.y(), price, unit, name) == 1) {
+            CatalogCommands::requireSameRow(m_model->item(id), *current);
             m_commands->editItem(id, {name, unit, Money::fromUnits(price)});
             afterChange(id);
         }
@@ -726,6 +733,7 @@ void TfCatalog::deleteRow()
     BusyCursor busy;
     setUpdatesEnabled(false);
     runReporting([&] {
+        CatalogCommands::requireSameRow(m_model->item(id), *row);
         m_commands->remove(id);
         if (!m_model->item(next))
             next = 1;
