@@ -9,6 +9,8 @@
 
 #include <QSqlQuery>
 
+#include <optional>
+
 CatalogCommands::CatalogCommands(Database &db, CatalogModel &model) : m_db(db), m_model(model)
 {
 }
@@ -38,11 +40,9 @@ StoreError goneElsewhere(const CatalogRow &shown)
 CatalogRow CatalogCommands::storedAsShown(Database &db, const CatalogRow &shown)
 {
     QSqlQuery query = db.exec(QStringLiteral("select %1 from Catalog where Id = ?").arg(CatalogRow::columns()), {shown.id});
-    if (!query.next())
-        throw goneElsewhere(shown);
-    const CatalogRow row = CatalogRow::fromQuery(query);
-    requireSameRow(&row, shown);
-    return row;
+    const std::optional<CatalogRow> row = query.next() ? std::optional(CatalogRow::fromQuery(query)) : std::nullopt;
+    requireSameRow(row ? &*row : nullptr, shown);
+    return *row;
 }
 
 void CatalogCommands::requireSameRow(const CatalogRow *row, const CatalogRow &chosen)

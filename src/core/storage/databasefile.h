@@ -14,9 +14,6 @@ namespace DatabaseFile {
 QString fileName();
 QString pathIn(const QString &databaseDir);
 
-// How long a statement waits for another workstation to release the database.
-inline constexpr int BusyTimeoutMs = Database::BusyTimeoutMs;
-
 // What opening the database of a folder for work found.
 struct Opened
 {
@@ -44,7 +41,7 @@ struct Opened
 // Opens the folder's database for reading and writing (so that a transaction left unfinished by
 // a workstation that died is rolled back), checks its tables and fields and that it can be
 // written, and brings an older layout up to date. Never creates or overwrites a database.
-Opened open(const QString &databaseDir, int busyTimeoutMs = BusyTimeoutMs);
+Opened open(const QString &databaseDir, int busyTimeoutMs = Database::BusyTimeoutMs);
 
 // The check of the network settings: the folder holds a database the program can work with. Does
 // not change its layout.

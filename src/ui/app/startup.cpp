@@ -88,7 +88,8 @@ std::unique_ptr<AppContext> openOnServer(const ServerSettings &server, const Pro
     if (!driverAvailable(Dialect::postgresql().driverName()))
         return nullptr;
     ServerLocation location = server.location();
-    DatabaseFile::Opened opened = ServerDatabase::open(location, windowsShown() ? ServerPassword::prompt(nullptr) : ServerDatabase::PasswordPrompt());
+    const ServerDatabase::PasswordPrompt prompt = windowsShown() ? ServerPassword::prompt(nullptr) : nullptr;
+    DatabaseFile::Opened opened = ServerDatabase::open(location, prompt);
     if (opened.status == DatabaseFile::Opened::Status::Ready)
         ServerPassword::remember(location);
     return contextOf(std::move(opened), QStringLiteral("База данных на сервере: ") + location.describe(), folders, ini,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/database.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +20,6 @@ QString programDir(const QStringList &arguments);
 // settings unless the database is only busy) and nothing is returned: the program ends.
 std::unique_ptr<AppContext> openWorkplace(const QString &programDir,
                                           const QString &driverName = QStringLiteral("QSQLITE"),
-                                          int busyTimeoutMs = 10000);
+                                          int busyTimeoutMs = Database::BusyTimeoutMs);
 
 } // namespace Startup
