@@ -743,6 +743,12 @@ for r in range(1, 3001):
             << QStringLiteral("a.xlsx")
             << zipFile(xlsxPackage(titleCell + QByteArray(300 * 1024, ' ')))
             << qint64(200 * 1024) << Kind::TooLarge;
+        QTest::newRow("runs of spaces past the entry limit")
+            << QStringLiteral("a.ods")
+            << zipFile(odsPackage(odsContent(row(QStringLiteral("<table:table-cell office:value-type=\"string\"><text:p>Поле")
+                                                 + QStringLiteral("<text:s text:c=\"1024\"/>").repeated(300)
+                                                 + QStringLiteral("</text:p></table:table-cell>")))))
+            << qint64(200 * 1024) << Kind::TooLarge;
         QTest::newRow("document type declaration")
             << QStringLiteral("a.xlsx")
             << zipFile(xlsxPackage(titleCell, QByteArray(), "<?xml version=\"1.0\"?><!DOCTYPE worksheet SYSTEM "

@@ -247,7 +247,15 @@ private:
             if (m_xml.isText()) {
                 text += m_xml.textView();
             } else if (m_xml.isStart(u"s")) {
-                text += QString(repeatCount(m_xml.attribute(u"c"), MaxSpaceRun), u' ');
+                const int run = repeatCount(m_xml.attribute(u"c"), MaxSpaceRun);
+                // A run is a few bytes of the file and up to a thousand spaces of text: the spaces
+                // made from runs are held to what one entry may inflate to, or a file of a
+                // megabyte could ask for gigabytes.
+                m_spaceRunBytes += qint64(run) * qint64(sizeof(QChar));
+                if (m_spaceRunBytes > m_limits.maxEntryBytes)
+                    throw SheetError::tooLarge(
+                        QStringLiteral("Пробелы, записанные повторами, занимают больше %1 байт.").arg(m_limits.maxEntryBytes));
+                text += QString(run, u' ');
             } else if (m_xml.isStart(u"tab")) {
                 text += u'\t';
             } else if (m_xml.isStart(u"line-break")) {
@@ -271,6 +279,7 @@ private:
     NumberStyles m_styles;
     BlockCollector m_block;
     int m_row = 0;
+    qint64 m_spaceRunBytes = 0;
 };
 
 } // namespace
