@@ -170,6 +170,10 @@ private slots:
         row("unknown name after a delimiter change", u"{{=<% %>=}}\n<p><%Итог%></p>", 2, 4, u"«Итог» нет");
         row("unknown name in triple braces", u"{{{Итог}}}", 1, 1, u"«Итог» нет");
         row("dot outside a text section", u"{{.}}", 1, 1, u"{{.}}");
+        // The 65th of 20,000 nested sections: each opening tag takes 10 columns.
+        QTest::newRow("sections nested too deep")
+            << QStringLiteral("{{#Номер}}").repeated(20000) + QStringLiteral("{{/Номер}}").repeated(20000) << 1
+            << 64 * 10 + 1 << QStringLiteral("вложены друг в друга");
     }
     void templateFaults()
     {

@@ -65,6 +65,13 @@ void TemplateCheck::checkValue(const TemplateTag &tag)
 
 void TemplateCheck::openSection(const TemplateTag &tag)
 {
+    // The template engine renders a section inside a section by recursion: a template of many
+    // thousands of nested sections would overflow the stack. Real ones nest three or four deep.
+    constexpr size_t MaxNesting = 64;
+    if (m_open.size() == MaxNesting)
+        throw m_scanner.error(tag.position, QStringLiteral("разделы вложены друг в друга больше чем на %1 уровня: "
+                                                           "упростите шаблон.")
+                                                .arg(MaxNesting));
     const ReportShape::Kind kind = resolve(tag);
     OpenSection section;
     section.name = tag.name;
