@@ -4,7 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstdio>
@@ -12,25 +12,16 @@
 
 void writeReplacing(const QString &path, const std::function<void(const QString &partialPath)> &write)
 {
-    // The placeholder only reserves the name: the file is created afresh, with the permissions of
-    // any new file.
+    // The library creates its file by name, following a link found there. So the partial file is
+    // named inside a folder of our own beside the target, where nobody else can put anything,
+    // not beside the target itself, which may be a folder that others write to.
     const QFileInfo target(path);
-    QString partial;
-    {
-        QTemporaryFile placeholder(QStringLiteral("%1/.%2.XXXXXX").arg(target.absolutePath(), target.fileName()));
-        if (!placeholder.open())
-            throw ReportError::fileNotWritten(path, placeholder.errorString());
-        partial = placeholder.fileName();
-    }
-    try {
-        write(partial);
-    } catch (const ReportError &) {
-        QFile::remove(partial);
-        throw;
-    }
-    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(partial);
-        throw ReportError::fileNotWritten(path, reason);
-    }
+    QTemporaryDir folder(QStringLiteral("%1/.%2.XXXXXX").arg(target.absolutePath(), target.fileName()));
+    if (!folder.isValid())
+        throw ReportError::fileNotWritten(path, folder.errorString());
+    const QString partial = folder.filePath(target.fileName());
+    // A failed write leaves its partial file in the folder, which goes with it.
+    write(partial);
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0)
+        throw ReportError::fileNotWritten(path, QString::fromLocal8Bit(std::strerror(errno)));
 }
