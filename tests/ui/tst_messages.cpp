@@ -8,10 +8,12 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -91,6 +93,20 @@ private slots:
         QCOMPARE(yes->font().bold(), yesShown && yesDefault);
         QCOMPARE(other->font().bold(), yesShown && !yesDefault);
         QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("lblText"))->font().bold(), largeText);
+    }
+
+    // Messages quote text from outside (a file's first line, a name): it is shown as it stands,
+    // never read as markup that loads files (here a tall picture) or hides a name in brackets.
+    void textIsNeverMarkup()
+    {
+        QTemporaryDir dir;
+        const QString picture = dir.filePath(QStringLiteral("tall.png"));
+        QImage image(8, 600, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QVERIFY(image.save(picture));
+        TfMessage dialog(Message{3, 1, 0, QStringLiteral("Это данные от <img src=\"%1\">.").arg(picture),
+                                 QStringLiteral("<b>Ошибка</b>")});
+        QCOMPARE(dialog.size(), QSize(360, 174));
     }
 
     void placement()

@@ -83,6 +83,7 @@ QTableView *makeGrid(QWidget *parent, const char *name, QAbstractItemModel *mode
 QLabel *makeText(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);  // it may show the sheet's titles and the section's name
     label->setWordWrap(true);
     return label;
 }
@@ -158,6 +159,7 @@ QLabel *TfImportExcel::header(const char *name, const QString &text, QWidget *pa
 {
     auto *label = new QLabel(text, page);
     label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
     label->setFont(Fonts::heading(16));
     label->setWordWrap(true);
     return label;

@@ -37,11 +37,14 @@ TfMessage::TfMessage(const Message &message, QWidget *parent)
 
     m_heading = new QLabel(message.caption, this);
     m_heading->setObjectName(QStringLiteral("lblCaption"));
+    // Messages carry text from outside (a file's first line, a name typed by a user): never markup.
+    m_heading->setTextFormat(Qt::PlainText);
     m_heading->setFont(Fonts::heading(15));
     m_heading->setGeometry(24, 23, 320, 20);
 
     m_text = new QLabel(message.text, this);
     m_text->setObjectName(QStringLiteral("lblText"));
+    m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_text->setGeometry(24, 48, TextWidth, TextHeight);

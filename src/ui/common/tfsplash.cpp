@@ -31,12 +31,14 @@ TfSplash::TfSplash() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Q
 
     m_text = new QLabel(this);
     m_text->setObjectName(QStringLiteral("lblText"));
+    m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_text->setGeometry(80, 42, 249, 73);
 
     m_extra = new QLabel(this);
     m_extra->setObjectName(QStringLiteral("lblDop"));
+    m_extra->setTextFormat(Qt::PlainText);
     m_extra->setGeometry(80, 114, 249, 18);
 }
 

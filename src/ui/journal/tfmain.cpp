@@ -375,6 +375,7 @@ void TfMain::buildList()
     m_filterBar->setObjectName(QStringLiteral("pFilter"));
     m_filterLabel = new QLabel(m_filterBar);
     m_filterLabel->setObjectName(QStringLiteral("lblFilter"));
+    m_filterLabel->setTextFormat(Qt::PlainText);  // the filter holds what the user typed
     auto *clearFilter = new QToolButton(m_filterBar);
     clearFilter->setObjectName(QStringLiteral("btnClearFilter"));
     clearFilter->setIcon(Icons::get(QStringLiteral("edit-clear"), QStyle::SP_LineEditClearButton));

@@ -105,6 +105,7 @@ TfDesigner::TfDesigner(ReportObject &report, const QString &templateFolder, QWid
 
     m_fault = new QLabel(this);
     m_fault->setObjectName(QStringLiteral("lblFault"));
+    m_fault->setTextFormat(Qt::PlainText);  // it quotes the template
     m_fault->setWordWrap(true);
     m_fault->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_fault->setStyleSheet(QStringLiteral("color: #A00000;"));
