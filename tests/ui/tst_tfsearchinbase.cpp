@@ -132,13 +132,15 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("line");
-        QTest::newRow("the smaller key of two") << QStringLiteral("Штукатурка") << 3;
-        QTest::newRow("a name with double quotes") << Quoted << 4;
+        QTest::addColumn<int>("key");
+        QTest::newRow("the smaller key of two") << QStringLiteral("Штукатурка") << 3 << int(Qt::Key_Return);
+        QTest::newRow("a name with double quotes, keypad Enter") << Quoted << 4 << int(Qt::Key_Enter);
     }
     void openPutsTheEditorOnTheFirstLineOfTheName()
     {
         QFETCH(QString, name);
         QFETCH(int, line);
+        QFETCH(int, key);
         Estimates e;
         TfEditSmeta::Options editor;
         editor.expensesVisible = false;
@@ -155,7 +157,7 @@ private slots:
             QVERIFY(!child<QAction>(&opened, "bRashod")->isVisible());
             opened.accept();
         });
-        QTest::keyClick(w.list(), Qt::Key_Return);
+        QTest::keyClick(w.list(), Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
         QCOMPARE(focused, line);
         QVERIFY(w.isVisible());  // the list stays open beneath the editor
         QCOMPARE(w.searchedName(), name);
@@ -185,6 +187,27 @@ private slots:
         w.search(QStringLiteral("Грунтовка"));
         QCOMPARE(w.listModel()->rowCount(), 0);
         QVERIFY(!child<QAction>(&w, "btnSelect")->isEnabled());
+    }
+
+    // A read that fails says what went wrong and leaves the window showing the last search whole,
+    // so "Открыть" still finds the searched name's line.
+    void failedReadKeepsTheLastSearch()
+    {
+        Estimates e;
+        ScriptedMessages messages;
+        TfSearchInBase w(*e.context, {});
+        QVERIFY(w.search(QStringLiteral("Штукатурка")));
+        e.t.db().exec(QStringLiteral("alter table BContent rename to BContentAway"));
+        QVERIFY(!w.search(QStringLiteral("Грунтовка")));
+        QCOMPARE(messages.shown.size(), 1);
+        QCOMPARE(w.searchedName(), QStringLiteral("Штукатурка"));
+        QCOMPARE(child<QLineEdit>(&w, "edSearch")->text(), QStringLiteral("Штукатурка"));
+        QCOMPARE(column(w, JournalModel::ColCustomer), QStringList({QStringLiteral("Иванов"), QStringLiteral("Петров")}));
+
+        // Opening the window when nothing can be read: the error alone, not "Значения отсутствуют.".
+        QCOMPARE(ShowSearchInBase(nullptr, *e.context, 500, 400, QStringLiteral("Штукатурка"), {}), 0);
+        QCOMPARE(messages.shown.size(), 2);
+        QCOMPARE_NE(messages.lastText(), QStringLiteral("Значения отсутствуют."));
     }
 };
 

@@ -94,6 +94,7 @@ TfCatalog::TfCatalog(AppContext &context, QWidget *parent)
 
     auto *select = new QPushButton(QStringLiteral("Выбрать"), this);
     select->setObjectName(QStringLiteral("btnSelectButton"));
+    select->setToolTip(m_actions["btnSelect"]->toolTip());
     select->setAutoDefault(false);
     connect(select, &QPushButton::clicked, m_actions["btnSelect"], &QAction::trigger);
     connect(m_actions["btnSelect"], &QAction::changed, select, [this, select] {

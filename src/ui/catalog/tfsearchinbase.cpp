@@ -117,6 +117,7 @@ void TfSearchInBase::buildCommands()
     search->setIcon(Icons::get(QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView));
     connect(search, &QAction::triggered, this, &TfSearchInBase::searchAgain);
     QAction *select = command("btnSelect", QStringLiteral("Открыть"), Qt::Key_Return);
+    select->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     select->setToolTip(QStringLiteral("Открыть смету"));
     select->setIcon(Icons::get(QStringLiteral("document-open"), QStyle::SP_DialogOpenButton));
     connect(select, &QAction::triggered, this, &TfSearchInBase::openEstimate);
@@ -156,15 +157,22 @@ void TfSearchInBase::buildCommands()
     });
 }
 
-void TfSearchInBase::search(const QString &name)
+bool TfSearchInBase::search(const QString &name)
 {
+    // The window changes only once the estimates are read: after a failed read it goes on
+    // showing the last search whole, its name and its list together.
+    std::optional<QList<JournalRow>> rows;
+    runReporting([&] { rows = Journal::loadHolding(m_context.db(), name); });
+    if (!rows)
+        return false;
     m_name = name;
     m_searchText->setText(name);
-    runReporting([this] { m_model->setRows(Journal::loadHolding(m_context.db(), m_name)); });
+    m_model->setRows(*rows);
     if (m_proxy->rowCount() > 0)
         m_list->setCurrentIndex(m_proxy->index(0, JournalModel::ColDate));
     m_footer->setSums({{JournalModel::ColSumSmeta, m_proxy->sumText(JournalModel::ColSumSmeta)}});
     updateCommands();
+    return true;
 }
 
 void TfSearchInBase::searchAgain()
@@ -237,7 +245,8 @@ int ShowSearchInBase(QWidget *owner, AppContext &context, int x, int y, const QS
             return 0;
         searched = *picked;
     }
-    window.search(searched);
+    if (!window.search(searched))
+        return 0;
     if (window.listModel()->rowCount() == 0) {
         ShowMess(3, 0, 0, QStringLiteral("Значения отсутствуют."), QStringLiteral("Список пуст"));
         return 0;

@@ -23,8 +23,9 @@ public:
     TfSearchInBase(AppContext &context, const TfEditSmeta::Options &editor, QWidget *owner = nullptr);
     ~TfSearchInBase() override;
 
-    // Shows the estimates holding a line of this name and the name in the search bar.
-    void search(const QString &name);
+    // Shows the estimates holding a line of this name and the name in the search bar. False, with
+    // the store's error told and the window as it was, when the estimates could not be read.
+    bool search(const QString &name);
     // "Поиск": another name from the pick list, then its estimates; cancelling the pick list
     // leaves the list and the name as they were.
     void searchAgain();

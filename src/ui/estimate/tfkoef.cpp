@@ -63,6 +63,7 @@ TfKoef::TfKoef(EstimateCommands &commands, IniFile &ini, int lineId, QWidget *pa
                                &TfKoef::edit);
     QAction *open = addCommand("btnOpenEnter", QStringLiteral("Открыть"), QStringLiteral("Открыть"), Qt::Key_Return,
                                &TfKoef::edit);
+    open->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     QAction *remove = addCommand("btnDelete", QStringLiteral("Удалить"), QStringLiteral("Удалить коэффициент"),
                                  QKeySequence(Qt::CTRL | Qt::Key_Delete), &TfKoef::remove);
     auto *close = new QAction(QStringLiteral("Закрыть"), this);
