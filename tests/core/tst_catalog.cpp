@@ -2,6 +2,7 @@
 #include "catalog/catalogmodel.h"
 #include "catalog/catalogsearch.h"
 #include "model/treenavigation.h"
+#include "storage/values.h"
 #include "testsupport.h"
 
 #include <QAbstractItemModelTester>
@@ -122,18 +123,21 @@ private slots:
         QCOMPARE(c.model.neighbourOf(a), work);  // in the whole list it is its first row
     }
 
-    // Rows of another workstation's making: a key given out again, parents in a circle, a parent
-    // below the row itself. The tree stays a tree and its views hear of every change.
+    // Rows of another workstation's making: a key that came back with another row (a backup
+    // restored there), parents in a circle, a parent below the row itself. The tree stays a tree
+    // and its views hear of every change.
     void treeStaysATree()
     {
         Catalog c;
         QAbstractItemModelTester tester(&c.model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         const int section = c.commands.addSection(2, QStringLiteral("Стены"), LineKind::Works);
         const int item = c.commands.addItem(section, {QStringLiteral("Кладка"), QString(), m("1")});
-        // The row was deleted elsewhere and its key given out again: the new row replaces it.
-        c.t.db().exec(QStringLiteral("delete from Catalog where Id = ?"), {item});
-        const int again = c.commands.addItem(3, {QStringLiteral("Цемент"), QString(), m("2")});
-        QCOMPARE(again, item);
+        // Another row came back under the key: the new row replaces the old one.
+        const CatalogRow back{item, 3, QStringLiteral("Цемент"), QString(), m("2"), LineKind::Work};
+        c.t.db().exec(QStringLiteral("update Catalog set ParentD = ?, Name = ?, Price = ? where Id = ?"),
+                      {back.parentD, back.name, SqlValue::money(*back.price), item});
+        c.model.insertItem(back);
+        const int again = item;
         QCOMPARE(c.model.item(again)->parentD, 3);
         QVERIFY(!c.model.childrenOf(section).contains(again));
         QCOMPARE(c.model.itemCount(), c.t.count(QStringLiteral("Catalog")));

@@ -344,18 +344,18 @@ private slots:
     }
 
     // The catalog window puts the loaded rows into its model at once: they stand under their
-    // section in the order of names, a key the model still holds (its row deleted elsewhere and
-    // the key given out again) shows the new row only, and the model reads as the database.
+    // section in the order of names, under keys never given before (not that of a row deleted
+    // elsewhere, which the model may still show), and the model reads as the database.
     void loadedRowsIntoTheModel()
     {
         Catalog c;
-        const int stale = c.commands.addItem(c.works, {QStringLiteral("Старая"), QString(), *m("1")});
-        c.t.db().exec(QStringLiteral("delete from Catalog where Id = ?"), {stale});
+        const int deleted = c.commands.addItem(c.works, {QStringLiteral("Старая"), QString(), *m("1")});
+        c.commands.remove(deleted);
         QAbstractItemModelTester tester(&c.model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         const QList<CatalogRow> loaded = CatalogImport::load(
             c.t.db(), c.worksSection(),
             {item(QStringLiteral("Шпаклевка")), item(QStringLiteral("Анкер")), item(QStringLiteral("Грунтовка"))});
-        QCOMPARE(loaded.first().id, stale);
+        QCOMPARE(loaded.first().id, deleted + 1);
         c.model.insertItems(loaded);
         QStringList names;
         for (int id : c.model.childrenOf(c.works))

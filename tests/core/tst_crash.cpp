@@ -115,7 +115,7 @@ private:
         } else if (choice < 92) {
             const QList<int> lines = m_random.bounded(2) ? groups : (works.isEmpty() ? groups : works);
             write(QStringLiteral("intent %1 coefficient").arg(id));
-            c.saveCoefficient(KoefRow{0, c.smetaId(), pick(lines), QStringLiteral("Зима"),
+            c.addCoefficient(KoefRow{0, c.smetaId(), pick(lines), QStringLiteral("Зима"),
                                       Money::fromUnits(m_random.bounded(5000, 20000))});
         } else {
             write(QStringLiteral("intent %1 move").arg(id));

@@ -42,7 +42,7 @@ struct Session
 
     int addKoef(int lineId, const char *name, const char *value)
     {
-        return commands->saveCoefficient(KoefRow{0, smetaId, lineId, QString::fromUtf8(name), m(value)});
+        return commands->addCoefficient(KoefRow{0, smetaId, lineId, QString::fromUtf8(name), m(value)});
     }
     const ContentLine &line(int id) const { return *model.item(id); }
     // What the store has written so far: SQLite counts every changed row; a server's counters lag,
@@ -352,9 +352,10 @@ private slots:
         checkInvariants(s);
 
         // Pasting one clipboard many times takes the next keys each time: they never run away.
+        // Seven were given before: the section's, the two cut, and two pastes' two each.
         for (int i = 0; i < 40; ++i)
             s.commands->paste(anchor);
-        QCOMPARE(s.t.db().scalar(QStringLiteral("select max(Id) from BKoef")).toInt(), 5 + 2 * 40);
+        QCOMPARE(s.t.db().scalar(QStringLiteral("select max(Id) from BKoef")).toInt(), 7 + 2 * 40);
         QCOMPARE(s.t.db().scalar(QStringLiteral("select count(distinct Id) from BKoef")).toInt(), 5 + 2 * 40);
         checkInvariants(s);
     }
@@ -383,16 +384,16 @@ private slots:
         Session s;
         const int section = s.commands->addSection(1, QStringLiteral("Стены"), LineKind::Works);
         const int work = s.commands->addWork(section, {QStringLiteral("Кладка"), QString(), m("3"), m("100")});
-        const int high = s.addKoef(section, "Высота", "1.15");
+        QVERIFY(s.addKoef(section, "Высота", "1.15"));
         QVERIFY(s.addKoef(section, "Зима", "1.1"));
         QCOMPARE(s.line(section).koef, m("1.265"));
         QCOMPARE(s.line(work).koefOut, m("1.265"));
         QCOMPARE(s.line(1).price, std::optional<Money>(m("379.5")));
 
         // Removing one, then the last: Koef back to 1 and everything below rescaled.
-        QVERIFY(s.commands->removeCoefficient(section, high));
+        QVERIFY(s.commands->removeCoefficient(s.commands->coefficients(section).first()));
         QCOMPARE(s.line(section).koef, m("1.1"));
-        QVERIFY(s.commands->removeCoefficient(section, s.commands->coefficients(section).first().id));
+        QVERIFY(s.commands->removeCoefficient(s.commands->coefficients(section).first()));
         QCOMPARE(s.line(section).koef, m("1"));
         QCOMPARE(s.line(work).koefOut, m("1"));
         QCOMPARE(s.line(1).price, std::optional<Money>(m("300")));
@@ -424,8 +425,7 @@ private slots:
         QVERIFY(s.addKoef(work, "Три", "3"));
         QVERIFY(s.addKoef(work, "Половина", "0.5"));  // 0.0003 × 0.5 = 0.00015 → 0.0002
         // Without the 3 the product would be 0 again: that removal is refused too.
-        const int three = s.commands->coefficients(work).at(1).id;
-        QVERIFY(!s.commands->removeCoefficient(work, three));
+        QVERIFY(!s.commands->removeCoefficient(s.commands->coefficients(work).at(1)));
         QCOMPARE(s.line(work).koef, m("0.0002"));
         checkInvariants(s);
     }
@@ -581,9 +581,9 @@ private slots:
             case 8: {
                 const QList<KoefRow> rows = s.commands->coefficients(id);
                 if (!rows.isEmpty() && random.bounded(3) == 0)
-                    s.commands->removeCoefficient(id, rows.at(random.bounded(static_cast<int>(rows.size()))).id);
+                    s.commands->removeCoefficient(rows.at(random.bounded(static_cast<int>(rows.size()))));
                 else
-                    s.commands->saveCoefficient(KoefRow{0, s.smetaId, id, QStringLiteral("К"), coefficient()});
+                    s.commands->addCoefficient(KoefRow{0, s.smetaId, id, QStringLiteral("К"), coefficient()});
                 break;
             }
             }

@@ -104,19 +104,19 @@ private slots:
         const int second = t.addEstimate(QDate(2009, 3, 11), 2);
         Database &db = t.db();
 
-        QCOMPARE(Finance::nextUn(db, book, smeta), 1);
         QCOMPARE(Finance::add(db, book, rowOf(smeta, QDate(2009, 3, 12), "10")), 1);
         QCOMPARE(Finance::add(db, book, rowOf(smeta, QDate(2009, 3, 13), "20")), 2);
         QCOMPARE(Finance::add(db, book, rowOf(smeta, QDate(2009, 3, 14), "30")), 3);
+        // A number once given is never given again, not even the last one's after its delete:
+        // a window elsewhere may still show the deleted row.
         Finance::remove(db, book, smeta, 3);
-        QCOMPARE(Finance::nextUn(db, book, smeta), 3);
-        // The largest number plus one: a hole below it is never filled.
+        QCOMPARE(Finance::add(db, book, rowOf(smeta, QDate(2009, 3, 15), "40")), 4);
         Finance::remove(db, book, smeta, 1);
-        QCOMPARE(Finance::add(db, book, rowOf(smeta, QDate(2009, 3, 15), "40")), 3);
+        QCOMPARE(Finance::add(db, book, rowOf(smeta, QDate(2009, 3, 16), "50")), 5);
         // Each estimate, and each of the two books, numbers from 1.
         QCOMPARE(Finance::add(db, book, rowOf(second, QDate(2009, 3, 12), "5")), 1);
         QCOMPARE(Finance::add(db, other, rowOf(smeta, QDate(2009, 3, 12), "5")), 1);
-        QCOMPARE(numbers(Finance::load(db, book, smeta)), QList<int>({2, 3}));
+        QCOMPARE(numbers(Finance::load(db, book, smeta)), QList<int>({2, 4, 5}));
     }
 
     void editKeepsTheNumberAndTheListReordersByDate()

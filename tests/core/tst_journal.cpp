@@ -237,14 +237,14 @@ private slots:
                                {empty}).toInt(), 1);
         t.setRootTotal(empty, QStringLiteral("250"));
         const int copy =
-            NewEstimate::create(t.db(), EstimateHeaders::proposeNew(t.db(), QDate(2009, 3, 11), 1), {empty, 0});
+            NewEstimate::create(t.db(), EstimateHeaders::proposeNew(t.db(), QDate(2009, 3, 11), 1), {empty, {}});
         QCOMPARE(Journal::load(t.db()).at(1).summa, std::optional<Money>(m("250")));
         QCOMPARE(t.db().scalar(QStringLiteral("select count(*) from BContent where IdSmeta = ?"), {copy}).toInt(), 1);
         // A copy that fails (a line left behind under the new key) leaves no header either.
         t.db().exec(QStringLiteral("insert into BContent (IdSmeta, Id, Tip) values (3, 1, 1)"));
         QVERIFY_THROWS_EXCEPTION(
             StoreError,
-            NewEstimate::create(t.db(), EstimateHeaders::proposeNew(t.db(), QDate(2009, 3, 11), 1), {empty, 0}));
+            NewEstimate::create(t.db(), EstimateHeaders::proposeNew(t.db(), QDate(2009, 3, 11), 1), {empty, {}}));
         QCOMPARE(t.count(QStringLiteral("BSmeta")), 2);
     }
 

@@ -41,8 +41,8 @@ struct Estimate
         section = commands->addSection(1, QStringLiteral("Стены"), LineKind::Works);
         plaster = commands->addWork(section, {QStringLiteral("Штукатурка"), QStringLiteral("м2"), m("2"), m("150.5")});
         paint = commands->addWork(section, {QStringLiteral("Окраска"), QStringLiteral("м2"), m("3"), m("10")});
-        commands->saveCoefficient({0, smetaId, section, QStringLiteral("Высота"), m("1.2")});
-        commands->saveCoefficient({0, smetaId, paint, QStringLiteral("Сложность"), m("1.5")});
+        commands->addCoefficient({0, smetaId, section, QStringLiteral("Высота"), m("1.2")});
+        commands->addCoefficient({0, smetaId, paint, QStringLiteral("Сложность"), m("1.5")});
     }
 
     int count(const QString &table, int idSmeta)
@@ -175,7 +175,7 @@ private slots:
         const int created = e.t.addEstimate(QDate(2009, 4, 1), 13);
         Presets::copyInto(e.t.db(), first, created);
 
-        Presets::remove(e.t.db(), first);
+        Presets::remove(e.t.db(), {first, QStringLiteral("Первый")});
         QCOMPARE(Presets::list(e.t.db()), (QList<Preset>{{second, QStringLiteral("Второй")}}));
         QCOMPARE(e.count(BPresets, first), 0);
         QCOMPARE(e.count(KPresets, first), 0);
@@ -212,38 +212,85 @@ private slots:
         QCOMPARE(e.count(BKoef, created), 1);
     }
 
-    // The template or the estimate to copy was deleted elsewhere while the header dialog was open:
-    // no estimate is made (it would not have even its root line) and the user is told.
+    // The template or the estimate to copy was deleted elsewhere while the header dialog was open,
+    // or the template renamed (it may no longer be what the user chose): no estimate is made (it
+    // would not have even its root line) and the user is told.
     void newEstimateFromAGoneSource_data()
     {
-        QTest::addColumn<bool>("fromTemplate");
-        QTest::newRow("template") << true;
-        QTest::newRow("estimate") << false;
+        QTest::addColumn<QString>("source");
+        QTest::newRow("template deleted") << QStringLiteral("template");
+        QTest::newRow("template renamed") << QStringLiteral("renamed");
+        QTest::newRow("estimate deleted") << QStringLiteral("estimate");
     }
     void newEstimateFromAGoneSource()
     {
-        QFETCH(bool, fromTemplate);
+        QFETCH(QString, source);
         Estimate e;
-        const int presetId = *Presets::saveFromEstimate(e.t.db(), e.smetaId, QStringLiteral("Стены"));
-        NewEstimateSource source;
-        if (fromTemplate) {
-            source.presetId = presetId;
-            Presets::remove(e.t.db(), presetId);
+        const Preset walls{*Presets::saveFromEstimate(e.t.db(), e.smetaId, QStringLiteral("Стены")), QStringLiteral("Стены")};
+        NewEstimateSource from;
+        if (source == u"renamed") {
+            from.preset = walls;
+            Presets::rename(e.t.db(), walls, QStringLiteral("Пол"));
+        } else if (source == u"template") {
+            from.preset = walls;
+            Presets::remove(e.t.db(), walls);
         } else {
-            source.smetaId = e.smetaId;
+            from.smetaId = e.smetaId;
             Journal::deleteEstimate(e.t.db(), *Journal::row(e.t.db(), e.smetaId));
         }
         const int estimates = e.t.count(QStringLiteral("BSmeta"));
         const int lines = e.t.count(BContent);
         try {
-            NewEstimate::create(e.t.db(), EstimateHeaders::proposeNew(e.t.db(), QDate(2009, 4, 1), 1), source);
+            NewEstimate::create(e.t.db(), EstimateHeaders::proposeNew(e.t.db(), QDate(2009, 4, 1), 1), from);
             QFAIL("an estimate was made from a source that is gone");
         } catch (const StoreError &error) {
-            QVERIFY2(error.message().contains(QStringLiteral("удалили на другом компьютере")),
+            QVERIFY2(error.message().contains(QStringLiteral("на другом компьютере")),
                      qPrintable(error.message()));
         }
         QCOMPARE(e.t.count(QStringLiteral("BSmeta")), estimates);
         QCOMPARE(e.t.count(BContent), lines);
+    }
+
+    // A list of templates read before another workstation deleted the template it shows and saved
+    // a new one (never under the deleted one's key), or renamed it: renaming or deleting the
+    // template the list shows touches none of the other workstation's templates.
+    void commandsOnATemplateGoneElsewhere_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("elsewhere");
+        for (const char *command : {"rename", "remove"})
+            for (const char *elsewhere : {"deleted, another saved", "renamed"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(command), QLatin1String(elsewhere))))
+                    << QString::fromLatin1(command) << QString::fromLatin1(elsewhere);
+    }
+    void commandsOnATemplateGoneElsewhere()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, elsewhere);
+        Estimate e;
+        const Preset shown{*Presets::saveFromEstimate(e.t.db(), e.smetaId, QStringLiteral("Стены")), QStringLiteral("Стены")};
+        std::unique_ptr<Database> other = e.t.connect();
+        if (elsewhere == u"renamed") {
+            Presets::rename(*other, shown, QStringLiteral("Пол"));
+        } else {
+            Presets::remove(*other, shown);
+            QCOMPARE(*Presets::saveFromEstimate(*other, e.smetaId, QStringLiteral("Пол")), shown.id + 1);
+        }
+        const QList<Preset> before = Presets::list(e.t.db());
+        const QList<ContentLine> lines = linesOf(e.t.db(), BPresets, shown.id);
+
+        try {
+            if (command == u"rename")
+                Presets::rename(e.t.db(), shown, QStringLiteral("Стены и потолок"));
+            else
+                Presets::remove(e.t.db(), shown);
+            QFAIL("the command acted on a template the list does not show");
+        } catch (const StoreError &error) {
+            QVERIFY2(error.message().contains(QStringLiteral("на другом компьютере")), qPrintable(error.message()));
+        }
+        QCOMPARE(Presets::list(e.t.db()), before);
+        QCOMPARE(linesOf(e.t.db(), BPresets, shown.id), lines);
+        QVERIFY(!e.t.db().inTransaction());
     }
 
     void listIsInRussianOrderAndRenameTakesQuotes()
@@ -263,7 +310,7 @@ private slots:
                                        QStringLiteral("ёлка")}));
 
         const QString quoted = QStringLiteral("Дача \"Лес\"");
-        Presets::rename(t.db(), 4, quoted);
+        Presets::rename(t.db(), {4, QStringLiteral("абрикос")}, quoted);
         QCOMPARE(names(), (QStringList{QStringLiteral("Баня"), quoted, QStringLiteral("Дом"), QStringLiteral("ёлка")}));
         QCOMPARE(Presets::list(t.db()).at(1).id, 4);
     }

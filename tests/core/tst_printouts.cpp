@@ -95,7 +95,7 @@ struct Estimate
         finish = c->addSection(1, QStringLiteral("Отделка"), LineKind::Sections);
         ceiling = c->addSection(finish, QStringLiteral("Потолок"), LineKind::Works);
         paint = c->addWork(ceiling, {QStringLiteral("Покраска"), QStringLiteral("м2"), m("10"), m("50")});
-        c->saveCoefficient(KoefRow{0, smeta, finish, QStringLiteral("Высота"), m("1.2")});
+        c->addCoefficient(KoefRow{0, smeta, finish, QStringLiteral("Высота"), m("1.2")});
     }
 };
 
@@ -222,7 +222,7 @@ private slots:
     void costCalculationTakesEachCoefficient()
     {
         Estimate e;
-        e.c->saveCoefficient(KoefRow{0, e.smeta, e.brick, QStringLiteral("Зима"), m("1.1")});
+        e.c->addCoefficient(KoefRow{0, e.smeta, e.brick, QStringLiteral("Зима"), m("1.1")});
         const ReportData data = EstimatePrintout::build(e.t.db(), e.smeta, {EstimatePrintout::Raschet, {}, false, false});
         const ReportDataset list = data.datasets().value(QStringLiteral("Список"));
         const std::vector<ReportRow> &rows = list.rows();
@@ -244,8 +244,8 @@ private slots:
     {
         WorksSection s;
         const int line = s.c->addWork(s.works, {QStringLiteral("Монтаж"), QStringLiteral("шт"), m("1000"), m("100.07")});
-        s.c->saveCoefficient(KoefRow{0, s.smeta, line, QStringLiteral("Зима"), m("1.15")});
-        s.c->saveCoefficient(KoefRow{0, s.smeta, line, QStringLiteral("Высота"), m("1.1")});
+        s.c->addCoefficient(KoefRow{0, s.smeta, line, QStringLiteral("Зима"), m("1.15")});
+        s.c->addCoefficient(KoefRow{0, s.smeta, line, QStringLiteral("Высота"), m("1.1")});
         s.c->reload();
         const ContentLine &edited = *s.model.item(line);
 

@@ -1,4 +1,5 @@
 #include "storage/database.h"
+#include "storage/keys.h"
 #include "storage/schema.h"
 #include "storage/serverdatabase.h"
 #include "storage/storeerror.h"
@@ -102,12 +103,15 @@ private slots:
     {
         ServerLocation location = TestServer::newSchema();
         Schema::create(*Database::openServer(location));
+        // The layout of version 2: no key counters yet.
+        runOn(location, QStringLiteral("drop table KeyCounter"));
         runOn(location, QStringLiteral("update meta set Value = ? where Name = ?"),
-              {QStringLiteral("1"), QStringLiteral("schema_version")});
+              {QStringLiteral("2"), QStringLiteral("schema_version")});
 
         const DatabaseFile::Opened opened = ServerDatabase::open(location);
         QCOMPARE(opened.status, Status::Ready);
         QCOMPARE(Schema::storedVersion(*opened.db), Schema::Version);
+        QCOMPARE(Keys::nextPresetId(*opened.db), 1);
     }
 
     void passwordAskedOnceWhenTheServerWantsOne_data()

@@ -79,20 +79,45 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(StoreError, Database::openSqlite(dir.filePath(QStringLiteral("none.db"))));
     }
 
-    void maxUn()
+    // A key once given out is never given again, not even after its row and every row above it
+    // are deleted: a window elsewhere that still shows the deleted row would reach the new one.
+    void keysAreNeverGivenAgain()
     {
         TestDatabase t;
         Database &db = t.db();
         QCOMPARE(Keys::nextEstimateId(db), 1);
-        QCOMPARE(Keys::nextContentId(db, 5), 1);
         for (int id : {1, 2, 7})
             db.exec(QStringLiteral("insert into BSmeta (Id) values (?)"), {id});
         QCOMPARE(Keys::nextEstimateId(db), 8);
-        db.exec(QStringLiteral("delete from BSmeta where Id = 7"));
-        QCOMPARE(Keys::nextEstimateId(db), 3);  // largest is 2 now; holes below it stay holes
-        db.exec(QStringLiteral("delete from BSmeta where Id = 1"));
-        QCOMPARE(Keys::nextEstimateId(db), 3);
-        QCOMPARE(Keys::nextCatalogId(db), 4);
+        db.exec(QStringLiteral("delete from BSmeta where Id >= 2"));
+        QCOMPARE(Keys::nextEstimateId(db), 9);
+        // Rows above the counter (a restored backup) are stepped over.
+        db.exec(QStringLiteral("insert into BSmeta (Id) values (20)"));
+        QCOMPARE(Keys::nextEstimateId(db), 21);
+
+        // Keys of lines, coefficients, payments and expenses run for each estimate on its own.
+        QCOMPARE(Keys::nextContentId(db, 5), 1);
+        QCOMPARE(Keys::nextContentId(db, 6), 1);
+        QCOMPARE(Keys::nextKoefIds(db, 5, 3), 1);  // three in a row: 1, 2, 3
+        QCOMPARE(Keys::nextKoefIds(db, 5), 4);
+        QCOMPARE(Keys::nextPaymentUn(db, 5), 1);
+        QCOMPARE(Keys::nextPaymentUn(db, 5), 2);
+        QCOMPARE(Keys::nextExpenseUn(db, 5), 1);
+        QCOMPARE(Keys::nextPresetId(db), 1);
+        QCOMPARE(Keys::nextCatalogIds(db), 4);  // after the root and its two sections
+        // A deleted estimate's counters go with it (its key is never given again); the whole
+        // tables' stay.
+        Keys::forgetEstimate(db, 5);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from KeyCounter where Owner = 5")).toInt(), 0);
+        QCOMPARE(Keys::nextContentId(db, 6), 2);
+        QCOMPARE(Keys::nextEstimateId(db), 22);
+
+        // Keys past the largest an int holds are refused, and nothing is taken.
+        db.exec(QStringLiteral("insert into Catalog (Id, ParentD, Name, Tip) values (2147483646, 1, 'x', 4)"));
+        QVERIFY_THROWS_EXCEPTION(StoreError, Keys::nextCatalogIds(db, 2));
+        QCOMPARE(Keys::nextCatalogIds(db), 2147483647);
+        QVERIFY_THROWS_EXCEPTION(StoreError, Keys::nextCatalogIds(db));
+
         QCOMPARE(MaxUn(db, QStringLiteral("select -5 as MaxUn")), 1);
         QCOMPARE(MaxUn(db, QStringLiteral("select 0 as MaxUn")), 1);
     }
@@ -104,9 +129,8 @@ private slots:
         const int b = t.addEstimate(QDate(2009, 3, 10), 2);
         t.addPayment(a, QDate(2009, 3, 11), QStringLiteral("100"));
         t.addPayment(a, QDate(2009, 3, 12), QStringLiteral("50"));
-        QCOMPARE(Keys::nextPaymentUn(t.db(), a), 3);
-        QCOMPARE(Keys::nextPaymentUn(t.db(), b), 1);
         t.addPayment(b, QDate(2009, 3, 12), QStringLiteral("70"));
+        QCOMPARE(t.db().scalar(QStringLiteral("select max(Un) from Oplata where KodDoc = ?"), {a}).toInt(), 2);
         QCOMPARE(t.db().scalar(QStringLiteral("select Un from Oplata where KodDoc = ?"), {b}).toInt(), 1);
         QCOMPARE(Keys::nextExpenseUn(t.db(), a), 1);
     }
@@ -295,6 +319,7 @@ private slots:
         QCOMPARE(SqlValue::toMoney(db.scalar(QStringLiteral("select Koef from BContent"))), Money::parse(u"1.265"));
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from sqlite_master where type = 'index'")).toInt() >= 7, true);
         QVERIFY(Schema::problem(db).isEmpty());
+        QCOMPARE(Keys::nextPaymentUn(db, 1), 5);  // the key counters are there too
     }
 
     // A stored value that is not an amount, or lies beyond the range, is an error: never another

@@ -46,8 +46,7 @@ int otherWorkstation(const QStringList &args)
         commands.reload();
         commands.remove(args.at(3).toInt());
     } else if (what == u"--replace-catalog") {
-        // Deletes a row, then adds a row of the given kind under the given section: it takes the
-        // freed key when that was the largest.
+        // Deletes a row, then adds a row of the given kind under the given section.
         CatalogModel model;
         CatalogCommands commands(*db, model);
         commands.reload();
@@ -123,7 +122,7 @@ private slots:
 
         QVERIFY(onOtherWorkstation({QStringLiteral("--add-below"), t.address(),
                                     QString::number(smeta), QString::number(walls)}));
-        commands.saveCoefficient(KoefRow{0, smeta, walls, QStringLiteral("Высота"), m("1.2")});
+        commands.addCoefficient(KoefRow{0, smeta, walls, QStringLiteral("Высота"), m("1.2")});
 
         EstimateModel fresh;
         EstimateCommands refreshed(t.db(), smeta, fresh);
@@ -167,23 +166,22 @@ private slots:
         QCOMPARE(t.db().scalar(QStringLiteral("select ParentD from Catalog where Id = ?"), {item}).toInt(), other);
     }
 
-    // The other workstation deleted the row this window shows and added one that took its key: no
-    // command of this window touches that new row, and each says to refresh.
-    void catalogKeyTakenByAnotherRow_data()
+    // The other workstation deleted the row this window shows and added a row (which never takes
+    // the deleted row's key), or renamed the row: no command of this window touches the other
+    // workstation's rows, and each says to refresh.
+    void catalogRowChangedElsewhere_data()
     {
         QTest::addColumn<QString>("command");
-        QTest::addColumn<int>("newKind");
-        for (const char *command : {"delete", "edit", "copy", "drag", "rename", "add below"}) {
-            QTest::newRow(qPrintable(QStringLiteral("%1, a section took the key").arg(QLatin1String(command))))
-                << QString::fromLatin1(command) << int(LineKind::Works);
-            QTest::newRow(qPrintable(QStringLiteral("%1, a work took the key").arg(QLatin1String(command))))
-                << QString::fromLatin1(command) << int(LineKind::Work);
-        }
+        QTest::addColumn<QString>("elsewhere");
+        for (const char *command : {"delete", "edit", "copy", "drag", "rename", "add below"})
+            for (const char *elsewhere : {"deleted, a section added", "deleted, a work added", "renamed"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(command), QLatin1String(elsewhere))))
+                    << QString::fromLatin1(command) << QString::fromLatin1(elsewhere);
     }
-    void catalogKeyTakenByAnotherRow()
+    void catalogRowChangedElsewhere()
     {
         QFETCH(QString, command);
-        QFETCH(int, newKind);
+        QFETCH(QString, elsewhere);
         TestDatabase t;
         CatalogModel model;
         CatalogCommands commands(t.db(), model);
@@ -195,9 +193,14 @@ private slots:
         const int shown = onSection ? commands.addSection(2, QStringLiteral("Откосы"), LineKind::Works)
                                     : commands.addItem(windows, {QStringLiteral("Окно пластиковое"),
                                                                  QStringLiteral("шт"), m("9000")});
-        QVERIFY(onOtherWorkstation({QStringLiteral("--replace-catalog"), t.address(), QString::number(shown),
-                                    QString::number(newKind), QString::number(newKind == LineKind::Work ? doors : 2)}));
-        QCOMPARE(t.db().scalar(QStringLiteral("select max(Id) from Catalog")).toInt(), shown);
+        if (elsewhere == u"renamed") {
+            t.connect()->exec(QStringLiteral("update Catalog set Name = ? where Id = ?"), {QStringLiteral("Чужое"), shown});
+        } else {
+            const int newKind = elsewhere == u"deleted, a work added" ? LineKind::Work : LineKind::Works;
+            QVERIFY(onOtherWorkstation({QStringLiteral("--replace-catalog"), t.address(), QString::number(shown),
+                                        QString::number(newKind), QString::number(newKind == LineKind::Work ? doors : 2)}));
+            QCOMPARE(t.db().scalar(QStringLiteral("select max(Id) from Catalog")).toInt(), shown + 1);
+        }
         const QList<CatalogRow> before = catalogRows(t.db());
 
         const std::function<void()> run = [&]() -> std::function<void()> {
@@ -215,7 +218,7 @@ private slots:
         }();
         try {
             run();
-            QFAIL("the command acted on the row the other workstation added");
+            QFAIL("the command acted on what the other workstation changed");
         } catch (const StoreError &error) {
             QVERIFY2(error.message().contains(QStringLiteral("F5")), qPrintable(error.message()));
         }
@@ -223,25 +226,27 @@ private slots:
         QVERIFY(!t.db().inTransaction());
     }
 
-    // The other workstation deleted the work this window shows and added a line that took its key
-    // (a section, or a work of another name), or deleted a coefficient this window shows: this
-    // window's command touches nothing and says to refresh.
+    // The other workstation deleted the work this window shows and added a line (a section, or a
+    // work of another name), which never takes the deleted line's key, or renamed the work; or it
+    // deleted or renamed a coefficient this window shows, perhaps adding another: this window's
+    // command touches nothing and says to refresh.
     void estimateLineGoneElsewhere_data()
     {
         QTest::addColumn<QString>("command");
-        QTest::addColumn<int>("newKind");
-        for (const char *command : {"edit", "price", "delete"}) {
-            QTest::newRow(qPrintable(QStringLiteral("%1, a section took the key").arg(QLatin1String(command))))
-                << QString::fromLatin1(command) << int(LineKind::Works);
-            QTest::newRow(qPrintable(QStringLiteral("%1, a work took the key").arg(QLatin1String(command))))
-                << QString::fromLatin1(command) << int(LineKind::Work);
-        }
-        QTest::newRow("coefficient edited after its delete") << QStringLiteral("coefficient") << 0;
+        QTest::addColumn<QString>("elsewhere");
+        for (const char *command : {"edit", "price", "delete"})
+            for (const char *elsewhere : {"deleted, a section added", "deleted, a work added", "renamed"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(command), QLatin1String(elsewhere))))
+                    << QString::fromLatin1(command) << QString::fromLatin1(elsewhere);
+        for (const char *command : {"edit coefficient", "remove coefficient"})
+            for (const char *elsewhere : {"deleted", "deleted, another added", "renamed"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(command), QLatin1String(elsewhere))))
+                    << QString::fromLatin1(command) << QString::fromLatin1(elsewhere);
     }
     void estimateLineGoneElsewhere()
     {
         QFETCH(QString, command);
-        QFETCH(int, newKind);
+        QFETCH(QString, elsewhere);
         TestDatabase t;
         const int smeta = NewEstimate::create(t.db(), EstimateHeaders::proposeNew(t.db(), QDate(2009, 3, 10), 1), {});
         EstimateModel model;
@@ -249,22 +254,31 @@ private slots:
         commands.reload();
         const int walls = commands.addSection(1, QStringLiteral("Стены"), LineKind::Works);
         const int plaster = commands.addWork(walls, {QStringLiteral("Штукатурка"), QStringLiteral("м2"), m("10"), m("150")});
-        const int koef = commands.saveCoefficient(KoefRow{0, smeta, plaster, QStringLiteral("Высота"), m("1.2")});
+        const KoefRow height{commands.addCoefficient(KoefRow{0, smeta, plaster, QStringLiteral("Высота"), m("1.2")}),
+                             smeta, plaster, QStringLiteral("Высота"), m("1.2")};
 
         std::unique_ptr<Database> otherDb = t.connect();
         EstimateModel otherModel;
         EstimateCommands other(*otherDb, smeta, otherModel);
         other.reload();
-        if (command == u"coefficient") {
-            QVERIFY(other.removeCoefficient(plaster, koef));
+        if (elsewhere == u"renamed") {
+            const QString update = command.endsWith(u"coefficient")
+                                       ? QStringLiteral("update BKoef set Name = ? where IdSmeta = ? and Id = ?")
+                                       : QStringLiteral("update BContent set Name = ? where IdSmeta = ? and Id = ?");
+            otherDb->exec(update, {QStringLiteral("Чужое"), smeta, command.endsWith(u"coefficient") ? height.id : plaster});
+        } else if (command.endsWith(u"coefficient")) {
+            QVERIFY(other.removeCoefficient(height));
+            if (elsewhere == u"deleted, another added")
+                QCOMPARE(other.addCoefficient(KoefRow{0, smeta, plaster, QStringLiteral("Зима"), m("1.1")}), height.id + 1);
         } else {
             other.deleteLine(plaster);
-            const int taken = newKind == LineKind::Work
+            const int added = elsewhere == u"deleted, a work added"
                                   ? other.addWork(walls, {QStringLiteral("Грунтовка"), QStringLiteral("м2"), m("1"), m("5")})
                                   : other.addSection(1, QStringLiteral("Пол"), LineKind::Works);
-            QCOMPARE(taken, plaster);
+            QCOMPARE(added, plaster + 1);
         }
         const QList<QStringList> before = contentRows(t.db(), smeta);
+        const QList<KoefRow> coefficientsBefore = Coefficients::ofEstimate(t.db(), smeta);
 
         const WorkValues edited{QStringLiteral("Штукатурка"), QStringLiteral("м2"), m("20"), m("150")};
         try {
@@ -274,13 +288,16 @@ private slots:
                 commands.setPrice(plaster, m("200"));
             else if (command == u"delete")
                 commands.deleteLine(plaster);
+            else if (command == u"edit coefficient")
+                commands.editCoefficient(height, KoefRow{height.id, smeta, plaster, QStringLiteral("Высота"), m("1.5")});
             else
-                commands.saveCoefficient(KoefRow{koef, smeta, plaster, QStringLiteral("Высота"), m("1.5")});
+                commands.removeCoefficient(height);
             QFAIL("the command acted on what the other workstation removed");
         } catch (const StoreError &error) {
             QVERIFY2(error.message().contains(QStringLiteral("F5")), qPrintable(error.message()));
         }
         QCOMPARE(contentRows(t.db(), smeta), before);
+        QCOMPARE(Coefficients::ofEstimate(t.db(), smeta), coefficientsBefore);
         QVERIFY(!t.db().inTransaction());
     }
 
@@ -298,15 +315,14 @@ private slots:
         QCOMPARE(model.allItems().size(), 2);
     }
 
-    // The journal's "Удалить" deletes only the estimate the list shows. Keys are the largest plus
-    // one, so the key of the latest estimate deleted elsewhere goes to the next one created there.
+    // The journal's "Удалить" deletes only the estimate the list shows, as the list shows it.
     void deletingAnEstimateTheJournalNoLongerShows_data()
     {
         QTest::addColumn<QString>("elsewhere");
         QTest::addColumn<bool>("gone");
         QTest::newRow("deleted") << QStringLiteral("delete") << true;
-        // The new one has the same number, date and texts: only its total tells it apart.
-        QTest::newRow("deleted, a new estimate took the key") << QStringLiteral("replace") << false;
+        // The new one has the same number, date and texts, but never the deleted one's key.
+        QTest::newRow("deleted, a new estimate made") << QStringLiteral("replace") << true;
         QTest::newRow("customer changed") << QStringLiteral("customer") << false;
         QTest::newRow("payment added") << QStringLiteral("payment") << false;
     }
@@ -332,7 +348,7 @@ private slots:
         }
         if (elsewhere == u"replace") {
             const EstimateHeader proposed = EstimateHeaders::proposeNew(*other, QDate(2009, 3, 10), 1);
-            QCOMPARE(NewEstimate::create(*other, proposed, {}), smeta);
+            QCOMPARE(NewEstimate::create(*other, proposed, {}), smeta + 1);
         }
         const int estimates = t.count(QStringLiteral("BSmeta"));
 

@@ -167,8 +167,8 @@ private slots:
     }
 
     // While the user answers the question, the window re-reads (its timer does so): meanwhile the
-    // item was deleted elsewhere and its key went to a new item. The delete leaves that one alone.
-    void deleteAfterTheWindowReReadAnotherRowUnderTheKey()
+    // item was changed elsewhere into another one. The delete leaves that one alone.
+    void deleteAfterTheWindowReReadAChangedRow()
     {
         Catalog c;
         c.show();
@@ -182,8 +182,7 @@ private slots:
             CatalogModel otherModel;
             CatalogCommands other(*otherDb, otherModel);
             other.reload();
-            other.remove(last);
-            QCOMPARE(other.addItem(c.mixes, {QStringLiteral("Песок"), QStringLiteral("кг"), m("3")}), last);
+            other.editItem(last, {QStringLiteral("Песок"), QStringLiteral("кг"), m("3")});
             c.window->refresh();
         };
         c.window->setCurrentListId(last);

@@ -390,7 +390,7 @@ private slots:
         const int brick = c.addWork(walls, {QStringLiteral("Кладка"), QStringLiteral("м3"), m("2"), m("150.5")});
         const int floors = c.addSection(1, QStringLiteral("Полы"), LineKind::Works);
         c.addWork(floors, {QStringLiteral("Стяжка"), QStringLiteral("м2"), m("10"), m("45")});
-        c.saveCoefficient(KoefRow{0, e.smetaId, brick, QStringLiteral("Зима"), m("1.1")});
+        c.addCoefficient(KoefRow{0, e.smetaId, brick, QStringLiteral("Зима"), m("1.1")});
         QString text;
         readReportWhenShown(text);
         act(w, "bPrintSmeta")->trigger();
@@ -518,7 +518,7 @@ private slots:
         EstimateCommands &c = w.commands();
         const int section = c.addSection(1, QStringLiteral("Стены"), LineKind::Works);
         const int work = c.addWork(section, {QStringLiteral("Кладка"), QString(), m("2.5005"), m("12.3456")});
-        QVERIFY(c.saveCoefficient(KoefRow{0, e.smetaId, work, QStringLiteral("Точный"), m("1.1575")}));
+        QVERIFY(c.addCoefficient(KoefRow{0, e.smetaId, work, QStringLiteral("Точный"), m("1.1575")}));
         w.setCurrentLineId(work);
         // The boxes show the values in their formats; saving without a change keeps them whole.
         whenShown(QStringLiteral("TfEditWork"), [](QWidget *dialog) {

@@ -216,9 +216,9 @@ private slots:
         QCOMPARE(w.list()->model()->index(row, JournalModel::ColSumSmeta).data().toString(), QStringLiteral("1000.00"));
     }
 
-    // While the delete question is open, another workstation deletes the chosen estimate and creates
-    // one that takes its key, and the list is read again: the new estimate is not deleted.
-    void deleteAfterTheListReReadAnotherEstimateUnderTheKey()
+    // While the delete question is open, another workstation changes the chosen estimate, and the
+    // list is read again: the estimate, no longer the one the user chose, is not deleted.
+    void deleteAfterTheListReReadAChangedEstimate()
     {
         Journal4 j;
         auto context = j.t.context();
@@ -230,10 +230,9 @@ private slots:
             if (messages.shown.size() > 1)  // the refusal
                 return;
             std::unique_ptr<Database> other = j.t.connect();
-            Journal::deleteEstimate(*other, *Journal::row(*other, j.d));
-            EstimateHeader replacement = EstimateHeaders::proposeNew(*other, QDate(2009, 3, 10), 1);
-            replacement.customer = QStringLiteral("Кузнецов");
-            QCOMPARE(NewEstimate::create(*other, replacement, {}), j.d);
+            EstimateHeader changed = *EstimateHeaders::load(*other, j.d);
+            changed.customer = QStringLiteral("Кузнецов");
+            EstimateHeaders::update(*other, changed);
             act(w, "actRefresh")->trigger();
         };
         act(w, "actDelete")->trigger();
@@ -243,8 +242,8 @@ private slots:
     }
 
     // Another workstation deleted the estimate and the list has not been re-read: opening it writes
-    // nothing under the dead key and asks for a refresh, so the next new estimate, which takes
-    // that key again, starts empty.
+    // nothing under the dead key and asks for a refresh, and the next new estimate, under a key of
+    // its own, starts empty.
     void openingAnEstimateDeletedElsewhere()
     {
         Journal4 j;
@@ -267,8 +266,8 @@ private slots:
         whenShown(QStringLiteral("TfEditTitle"), [](QWidget *dialog) { QTest::keyClick(dialog->focusWidget(), Qt::Key_F10); });
         whenShown(QStringLiteral("TfEditSmeta"), [](QWidget *editor) { QTest::keyClick(editor, Qt::Key_Escape); });
         act(w, "actCreate")->trigger();
-        QCOMPARE(w.currentId(), j.d);  // the key is free again
-        QCOMPARE(j.t.db().scalar(QStringLiteral("select count(*) from BContent where IdSmeta = ?"), {j.d}).toInt(), 1);
+        QCOMPARE(w.currentId(), j.d + 1);  // the dead key is never given again
+        QCOMPARE(j.t.db().scalar(QStringLiteral("select count(*) from BContent where IdSmeta = ?"), {j.d + 1}).toInt(), 1);
         const int row = w.list()->currentIndex().row();
         QCOMPARE(w.list()->model()->index(row, JournalModel::ColSumSmeta).data().toString(), QStringLiteral("0.00"));
     }

@@ -87,7 +87,7 @@ private slots:
         QTest::keyClick(list, Qt::Key_Return);
         QVERIFY(messages.shown.isEmpty());
         QVERIFY(window.isVisible());
-        QCOMPARE(window.currentPresetId(), 0);
+        QCOMPARE(window.currentPreset().id, 0);
     }
 
     void choosingHandsBackTheIdUnderTheCursor_data()
@@ -113,7 +113,7 @@ private slots:
                                                        QStringLiteral("Кухня")}));
             auto *list = child<QTableView>(w, "grList");
             QCOMPARE(list->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Название"));
-            QCOMPARE(window->currentPresetId(), 2);  // the first row
+            QCOMPARE(window->currentPreset().id, 2);  // the first row
             QTest::keyClick(list, Qt::Key_Down);
             if (how == u"enter")
                 QTest::keyClick(list, Qt::Key_Return);
@@ -124,9 +124,9 @@ private slots:
             else
                 w->close();
         });
-        int presetId = -1;
-        QCOMPARE(ShowPresets(nullptr, t.db(), 500, 400, presetId), result);
-        QCOMPARE(presetId, 3);
+        Preset preset;
+        QCOMPARE(ShowPresets(nullptr, t.db(), 500, 400, preset), result);
+        QCOMPARE(preset, (Preset{3, QStringLiteral("Дом")}));
         QVERIFY((centre - QPoint(500, 400)).manhattanLength() <= 6);
     }
 
@@ -147,7 +147,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         auto *list = child<QTableView>(&window, "grList");
-        QCOMPARE(window.currentPresetId(), 2);
+        QCOMPARE(window.currentPreset().id, 2);
 
         QPoint dialogCentre;
         whenShown(QStringLiteral("TfEditName"), [&](QWidget *w) {
@@ -172,7 +172,7 @@ private slots:
                  QStringLiteral("Склад \"Юг\""));
         QCOMPARE(shownNames(window), (QStringList{QStringLiteral("Дом"), QStringLiteral("Кухня"),
                                                   QStringLiteral("Склад \"Юг\"")}));
-        QCOMPARE(window.currentPresetId(), 2);
+        QCOMPARE(window.currentPreset().id, 2);
     }
 
     void cancelledRenameChangesNothing()
@@ -222,15 +222,40 @@ private slots:
             QCOMPARE(rowsOf(t, table, 1), 1);
         }
         QCOMPARE(shownNames(window), (QStringList{QStringLiteral("Баня"), QStringLiteral("Кухня")}));
-        QCOMPARE(window.currentPresetId(), 1);  // the row that took its place
+        QCOMPARE(window.currentPreset().id, 1);  // the row that took its place
 
         QTest::keyClick(list, Qt::Key_Delete, Qt::ControlModifier);  // Кухня, the last row
-        QCOMPARE(window.currentPresetId(), 2);
+        QCOMPARE(window.currentPreset().id, 2);
         QTest::keyClick(list, Qt::Key_Delete, Qt::ControlModifier);
-        QCOMPARE(window.currentPresetId(), 0);
+        QCOMPARE(window.currentPreset().id, 0);
         for (const char *name : {"btnSelect", "btnEdit", "btnDelete"})
             QVERIFY2(!child<QAction>(&window, name)->isEnabled(), name);
         QCOMPARE(t.count(QStringLiteral("Presets")), 0);
+    }
+
+    // Another workstation renamed the template the list shows while the question was open: it is
+    // no longer the one the user chose, so it stays, and the list is read again.
+    void deleteOfATemplateChangedElsewhere()
+    {
+        TestDatabase t;
+        addThree(t);
+        ScriptedMessages messages;
+        TfPresets window(t.db());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *list = child<QTableView>(&window, "grList");
+        QTest::keyClick(list, Qt::Key_Down);  // Дом
+        messages.onShow = [&] {
+            if (messages.shown.size() == 1) {
+                Presets::rename(*t.connect(), {3, QStringLiteral("Дом")}, QStringLiteral("Сарай"));
+            }
+        };
+        QTest::keyClick(list, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(messages.shown.size(), 2);
+        QVERIFY2(messages.shown.at(1).text.contains(QStringLiteral("Шаблон не найден")), qPrintable(messages.shown.at(1).text));
+        QCOMPARE(Presets::list(t.db()).size(), 3);
+        QCOMPARE(rowsOf(t, QStringLiteral("BPresets"), 3), 1);
+        QCOMPARE(shownNames(window), (QStringList{QStringLiteral("Баня"), QStringLiteral("Кухня"), QStringLiteral("Сарай")}));
     }
 
     void saveFromEstimateRefusesAnEmptyOne()

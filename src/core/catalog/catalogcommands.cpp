@@ -85,7 +85,7 @@ int CatalogCommands::addSection(int parentId, const QString &name, int tip)
         Transaction transaction(m_db);
         requireSection(m_db, shown(parentId));
         CatalogRow row;
-        row.id = Keys::nextCatalogId(m_db);
+        row.id = Keys::nextCatalogIds(m_db);
         row.parentD = parentId;
         row.name = name.left(FieldWidth::Name);
         row.tip = tip;
@@ -102,7 +102,7 @@ int CatalogCommands::addItem(int parentId, const CatalogItemValues &values)
         Transaction transaction(m_db);
         requireSection(m_db, shown(parentId));
         CatalogRow row;
-        row.id = Keys::nextCatalogId(m_db);
+        row.id = Keys::nextCatalogIds(m_db);
         row.parentD = parentId;
         row.name = values.name.left(FieldWidth::Name);
         row.edIzm = values.edIzm.left(FieldWidth::Unit);
@@ -146,7 +146,7 @@ int CatalogCommands::copyItem(int id)
     return m_db.withFreshKeys([&] {
         Transaction transaction(m_db);
         CatalogRow row = storedAsShown(m_db, shown(id));
-        row.id = Keys::nextCatalogId(m_db);
+        row.id = Keys::nextCatalogIds(m_db);
         insertRow(row);
         transaction.commit();
         m_model.insertItem(row);

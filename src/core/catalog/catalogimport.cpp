@@ -11,7 +11,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <limits>
 
 namespace CatalogImport {
 
@@ -148,11 +147,7 @@ QList<CatalogRow> loadUnderFirstFreeKeys(Database &db, const CatalogRow &section
     // The section as the database holds it now: another workstation may have deleted it, or its
     // key may have gone to another section.
     CatalogCommands::requireSection(db, section);
-    const qint64 firstKey = Keys::nextCatalogId(db);
-    if (firstKey < 1 || firstKey + items.size() - 1 > std::numeric_limits<int>::max())
-        throw StoreError(QStringLiteral("В каталоге не осталось свободных номеров записей для %1 строк. Загрузите "
-                                        "список меньшими частями или обратитесь к администратору базы данных.")
-                             .arg(items.size()));
+    const int firstKey = Keys::nextCatalogIds(db, items.size());
 
     QList<CatalogRow> rows;
     rows.reserve(items.size());

@@ -327,7 +327,9 @@ int EstimateCommands::paste(int currentId)
         insertRow(work);
         // The copies of the coefficients take the next free keys of the estimate, one after another,
         // in the order of the copied ones.
-        int key = Keys::nextKoefId(m_db, m_smetaId);
+        int key = m_clipboard.koefRows.isEmpty()
+                      ? 0
+                      : Keys::nextKoefIds(m_db, m_smetaId, static_cast<int>(m_clipboard.koefRows.size()));
         for (KoefRow row : m_clipboard.koefRows) {
             row.id = key++;
             row.idSmeta = m_smetaId;
@@ -395,32 +397,45 @@ QList<KoefRow> EstimateCommands::coefficients(int lineId)
     return Coefficients::ofLine(m_db, m_smetaId, lineId);
 }
 
-int EstimateCommands::saveCoefficient(KoefRow row)
+int EstimateCommands::addCoefficient(KoefRow row)
 {
     return m_db.withFreshKeys([&] {
         row.idSmeta = m_smetaId;
         return recalculateCoefficient(row.idRec, [&] {
-            if (row.id == 0) {
-                row.id = Keys::nextKoefId(m_db, m_smetaId);
-            } else {
-                const QSqlQuery deleted =
-                    m_db.exec(QStringLiteral("delete from BKoef where (Id = ?) and (IdSmeta = ?) and (IdRec = ?)"),
-                              {row.id, m_smetaId, row.idRec});
-                if (deleted.numRowsAffected() != 1)
-                    throw StoreError(QStringLiteral("Коэффициент не найден: возможно, его удалили на другом "
-                                                    "компьютере. Обновите смету (F5)."));
-            }
+            row.id = Keys::nextKoefIds(m_db, m_smetaId);
             insertKoefRow(m_db, row);
         }) ? row.id : 0;
     });
 }
 
-bool EstimateCommands::removeCoefficient(int lineId, int koefId)
+int EstimateCommands::editCoefficient(const KoefRow &shown, const KoefRow &edited)
 {
-    return recalculateCoefficient(lineId, [&] {
-        m_db.exec(QStringLiteral("delete from BKoef where (Id = ?) and (IdSmeta = ?) and (IdRec = ?)"),
-                  {koefId, m_smetaId, lineId});
-    });
+    KoefRow row = edited;
+    row.id = shown.id;
+    row.idSmeta = m_smetaId;
+    row.idRec = shown.idRec;
+    return recalculateCoefficient(row.idRec, [&] {
+        deleteShownCoefficient(shown);
+        insertKoefRow(m_db, row);
+    }) ? row.id : 0;
+}
+
+bool EstimateCommands::removeCoefficient(const KoefRow &shown)
+{
+    return recalculateCoefficient(shown.idRec, [&] { deleteShownCoefficient(shown); });
+}
+
+void EstimateCommands::deleteShownCoefficient(const KoefRow &shown)
+{
+    // Coefficient keys are the estimate's largest plus one: after a delete elsewhere, the next
+    // coefficient added there may take the key. One of another name is not the one the user chose.
+    const QList<KoefRow> rows = coefficients(shown.idRec);
+    const auto stored = std::ranges::find(rows, shown.id, &KoefRow::id);
+    if (stored == rows.end() || stored->name != shown.name)
+        throw StoreError(QStringLiteral("Коэффициент не найден: возможно, его удалили или изменили на другом "
+                                        "компьютере. Обновите смету (F5)."));
+    m_db.exec(QStringLiteral("delete from BKoef where (Id = ?) and (IdSmeta = ?) and (IdRec = ?)"),
+              {shown.id, m_smetaId, shown.idRec});
 }
 
 bool EstimateCommands::recalculateCoefficient(int lineId, const std::function<void()> &writeRows)

@@ -100,14 +100,21 @@ public:
     void setPrice(int id, Money price);
 
     QList<KoefRow> coefficients(int lineId);
-    // Adds (row.id 0: the next free key is taken) or replaces a coefficient of the line row.idRec
-    // and recalculates the line's Koef, the KoefOut of everything below it and the totals.
-    // Returns the coefficient's key; 0 when refused because the line's coefficient would round
-    // to 0 (nothing is written then).
-    int saveCoefficient(KoefRow row);
-    bool removeCoefficient(int lineId, int koefId);
+    // Each of these changes the coefficients of one line (row.idRec) and recalculates the line's
+    // Koef, the KoefOut of everything below it and the totals. Each is refused, with nothing
+    // written, when the line's coefficient would round to 0: addCoefficient and editCoefficient
+    // then return 0, removeCoefficient false.
+    // Adds row under the next free key and returns the key.
+    int addCoefficient(KoefRow row);
+    // Replaces the coefficient the window shows as `shown` with `edited` (the same key) and
+    // returns the key.
+    int editCoefficient(const KoefRow &shown, const KoefRow &edited);
+    bool removeCoefficient(const KoefRow &shown);
 
 private:
+    // Deletes the stored coefficient the window shows as `shown`; refused when another
+    // workstation has deleted it, or its key went to another coefficient.
+    void deleteShownCoefficient(const KoefRow &shown);
     // One field of the header; refused when another workstation has deleted the estimate.
     void updateHeaderField(const QString &update, const QVariant &value);
     // A line as the database holds it now: commands read what they change inside their

@@ -1,7 +1,6 @@
 #include "newestimate.h"
 
 #include "estimatecommands.h"
-#include "presets.h"
 #include "storage/database.h"
 #include "storage/keys.h"
 #include "storage/storeerror.h"
@@ -18,9 +17,9 @@ namespace {
 // its root line.
 void requireSource(Database &db, const NewEstimateSource &source)
 {
-    if (source.presetId != 0 && db.scalar(QStringLiteral("select count(*) from Presets where Id = ?"), {source.presetId}).toInt() == 0)
-        throw StoreError(QStringLiteral("Шаблон не найден: возможно, его удалили на другом компьютере. Закройте окно "
-                                        "и выберите другой шаблон."));
+    if (source.preset.id != 0 && !Presets::isAsShown(db, source.preset))
+        throw StoreError(QStringLiteral("Шаблон не найден: возможно, его удалили или изменили на другом компьютере. "
+                                        "Закройте окно и выберите другой шаблон."));
     if (source.smetaId != 0 && db.scalar(QStringLiteral("select count(*) from BSmeta where Id = ?"), {source.smetaId}).toInt() == 0)
         throw StoreError(EstimateHeaders::deletedElsewhereMessage());
 }
@@ -35,8 +34,8 @@ int create(Database &db, EstimateHeader header, const NewEstimateSource &source,
         header.nn = std::max(*proposedNumber, Keys::nextEstimateNumber(db));
     requireSource(db, source);
     EstimateHeaders::insert(db, header);
-    if (source.presetId != 0)
-        Presets::copyInto(db, source.presetId, header.id);
+    if (source.preset.id != 0)
+        Presets::copyInto(db, source.preset.id, header.id);
     else if (source.smetaId != 0)
         EstimateCommands::copyContent(db, source.smetaId, header.id);
     else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "journal/estimateheader.h"
+#include "presets.h"
 
 #include <optional>
 
@@ -10,8 +11,8 @@ class Database;
 // estimate's lines and coefficients, or a template's.
 struct NewEstimateSource
 {
-    int smetaId = 0;   // a copy of this estimate
-    int presetId = 0;  // or the content of this template
+    int smetaId = 0;  // a copy of this estimate
+    Preset preset;    // or the content of this template, as the list of templates showed it (Id 0: none)
 };
 
 namespace NewEstimate {

@@ -6,6 +6,7 @@
 #include "storage/database.h"
 #include "storage/keys.h"
 #include "storage/schema.h"
+#include "storage/storeerror.h"
 #include "storage/values.h"
 
 #include <QSqlQuery>
@@ -78,19 +79,38 @@ std::optional<int> saveFromEstimate(Database &db, int smetaId, const QString &na
     });
 }
 
-void rename(Database &db, int presetId, const QString &name)
+bool isAsShown(Database &db, const Preset &shown)
+{
+    QSqlQuery query = db.exec(QStringLiteral("select Name from Presets where Id = ?"), {shown.id});
+    return db.next(query) && SqlValue::toText(query.value(0)) == shown.name;
+}
+
+namespace {
+
+void requireShown(Database &db, const Preset &shown)
+{
+    if (!isAsShown(db, shown))
+        throw StoreError(QStringLiteral("Шаблон не найден: возможно, его удалили или изменили на другом компьютере. "
+                                        "Выберите шаблон снова."));
+}
+
+} // namespace
+
+void rename(Database &db, const Preset &shown, const QString &name)
 {
     Transaction transaction(db);
-    db.exec(QStringLiteral("update Presets set Name = ? where Id = ?"), {SqlValue::text(name, FieldWidth::Name), presetId});
+    requireShown(db, shown);
+    db.exec(QStringLiteral("update Presets set Name = ? where Id = ?"), {SqlValue::text(name, FieldWidth::Name), shown.id});
     transaction.commit();
 }
 
-void remove(Database &db, int presetId)
+void remove(Database &db, const Preset &shown)
 {
     Transaction transaction(db);
-    db.exec(QStringLiteral("delete from KPresets where IdSmeta = ?"), {presetId});
-    db.exec(QStringLiteral("delete from BPresets where IdSmeta = ?"), {presetId});
-    db.exec(QStringLiteral("delete from Presets where Id = ?"), {presetId});
+    requireShown(db, shown);
+    db.exec(QStringLiteral("delete from KPresets where IdSmeta = ?"), {shown.id});
+    db.exec(QStringLiteral("delete from BPresets where IdSmeta = ?"), {shown.id});
+    db.exec(QStringLiteral("delete from Presets where Id = ?"), {shown.id});
     transaction.commit();
 }
 

@@ -35,10 +35,16 @@ bool nameTaken(Database &db, const QString &name);
 // when the estimate has no content.
 std::optional<int> saveFromEstimate(Database &db, int smetaId, const QString &name);
 
-void rename(Database &db, int presetId, const QString &name);
+// Whether the database holds the template as a list shows it. Template keys are the largest plus
+// one: a template deleted elsewhere gives its key to the next one saved there.
+bool isAsShown(Database &db, const Preset &shown);
 
-// Deletes a template with its lines and coefficients.
-void remove(Database &db, int presetId);
+// Renames the template a list shows; refused (nothing written) when isAsShown is false.
+void rename(Database &db, const Preset &shown, const QString &name);
+
+// Deletes the template a list shows with its lines and coefficients; refused (nothing written)
+// when isAsShown is false.
+void remove(Database &db, const Preset &shown);
 
 // Gives an estimate that has no lines yet the lines and coefficients of a template, with their
 // keys, parents, order and totals unchanged.

@@ -94,11 +94,6 @@ Totals totals(Money planned, const QList<FinanceRow> &rows)
     return {planned, done, planned - done};
 }
 
-int nextUn(Database &db, Book book, int smetaId)
-{
-    return book == Book::Payments ? Keys::nextPaymentUn(db, smetaId) : Keys::nextExpenseUn(db, smetaId);
-}
-
 int add(Database &db, Book book, const FinanceRow &row)
 {
     // Another workstation adding to the same estimate at the same moment may take the same number.
@@ -106,7 +101,7 @@ int add(Database &db, Book book, const FinanceRow &row)
         Transaction transaction(db);
         if (!estimateExists(db, row.kodDoc))
             throw StoreError(EstimateHeaders::deletedElsewhereMessage());
-        const int un = nextUn(db, book, row.kodDoc);
+        const int un = book == Book::Payments ? Keys::nextPaymentUn(db, row.kodDoc) : Keys::nextExpenseUn(db, row.kodDoc);
         db.exec(QStringLiteral("insert into %1 (Un, DateD, KodDoc, Summa, Prim) values (?, ?, ?, ?, ?)").arg(tableOf(book)),
                 {un, SqlValue::date(row.dateD), row.kodDoc, SqlValue::money(row.summa),
                  SqlValue::text(row.prim, FieldWidth::Prim)});

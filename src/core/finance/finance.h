@@ -45,11 +45,8 @@ struct Totals
 };
 Totals totals(Money planned, const QList<FinanceRow> &rows);
 
-// The number a new row of the estimate would get: the largest plus one, 1 for the first. The
-// numbers of payments and of expenses run on their own, per estimate.
-int nextUn(Database &db, Book book, int smetaId);
-
-// Saves a new row of row.kodDoc under the next number and returns that number. Refused (StoreError)
+// Saves a new row of row.kodDoc under the next number and returns that number: numbers run from 1
+// per estimate and per book, and one once given is never given again (Keys). Refused (StoreError)
 // when the estimate is gone.
 int add(Database &db, Book book, const FinanceRow &row);
 // Writes the date, amount and description of a stored row in place; its number stays. Refused

@@ -3,6 +3,7 @@
 #include "estimate/calculation.h"
 #include "journal/estimateheader.h"
 #include "storage/database.h"
+#include "storage/keys.h"
 #include "storage/storeerror.h"
 #include "storage/values.h"
 
@@ -154,6 +155,7 @@ void deleteEstimate(Database &db, const JournalRow &shown)
     db.exec(QStringLiteral("delete from Oplata where KodDoc = ?"), {id});
     db.exec(QStringLiteral("delete from Rashod where KodDoc = ?"), {id});
     db.exec(QStringLiteral("delete from BSmeta where Id = ?"), {id});
+    Keys::forgetEstimate(db, id);
     transaction.commit();
 }
 

@@ -1,28 +1,40 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <QVariantList>
 
 class Database;
 
-// Next free key: the largest key plus one, or 1 when there is none. Holes left by deletions
-// below the largest key are never reused. The query returns the largest key in a column named
-// MaxUn. Call it inside the transaction that inserts the row, so no other workstation can take
-// the same key in between.
-int MaxUn(Database &db, const QString &query, const QVariantList &params = {});
+// The largest value plus one, or 1 when there is none: the query returns the largest value in a
+// column named MaxUn.
+qint64 MaxUn(Database &db, const QString &query, const QVariantList &params = {});
 
+// New keys. A key once given out is never given again: not the largest plus one of the rows
+// alone, but also above the last key given out of the table (KeyCounter), so that a row deleted
+// on one workstation does not lend its key to the next row added. Another workstation's window
+// may still show the deleted row, and its commands, which find rows by their keys, would reach
+// the new row. Call these inside the transaction that inserts the rows: the key is taken when it
+// commits, and no other workstation can take the same key in between. Throws StoreError when no
+// key is left below the largest an int holds.
 namespace Keys {
 
 int nextEstimateId(Database &db);
-// Number of a new estimate: one more than the largest number among the estimates of the latest
-// date in the journal, so numbers run on across days; 1 for an empty journal.
+// Number of a new estimate (not a key): one more than the largest number among the estimates of
+// the latest date in the journal, so numbers run on across days; 1 for an empty journal.
 int nextEstimateNumber(Database &db);
 int nextContentId(Database &db, int estimateId);
-int nextKoefId(Database &db, int estimateId);
-int nextCatalogId(Database &db);
+// The first of `count` keys in a row for coefficients of the estimate.
+int nextKoefIds(Database &db, int estimateId, int count = 1);
+// The first of `count` keys in a row for catalog rows.
+int nextCatalogIds(Database &db, qint64 count = 1);
 int nextPresetId(Database &db);
 int nextPaymentUn(Database &db, int estimateId);
 int nextExpenseUn(Database &db, int estimateId);
+
+// Forgets the counters of a deleted estimate's lines, coefficients, payments and expenses: its
+// own key is never given again, so they would never be read.
+void forgetEstimate(Database &db, int estimateId);
 
 } // namespace Keys
 

@@ -164,9 +164,24 @@ void migrateFromNumericAmounts(Database &db)
     createIndexes(db);
 }
 
+void createKeysTable(Database &db)
+{
+    db.exec(Schema::createStatement(db.dialect(), Schema::keysTable()));
+}
+
 } // namespace
 
 namespace Schema {
+
+const TableLayout &keysTable()
+{
+    static const TableLayout table{QStringLiteral("KeyCounter"),
+                                   {{QStringLiteral("Name"), FieldType::Text, 30},
+                                    {QStringLiteral("Owner"), FieldType::Integer},
+                                    {QStringLiteral("LastKey"), FieldType::Integer}},
+                                   {QStringLiteral("Name"), QStringLiteral("Owner")}};
+    return table;
+}
 
 const QList<TableLayout> &tables()
 {
@@ -197,6 +212,7 @@ void create(Database &db)
     for (const TableLayout &table : tables())
         db.exec(createStatement(db.dialect(), table));
     createIndexes(db);
+    createKeysTable(db);
     db.exec(QStringLiteral("CREATE TABLE meta (Name %1 NOT NULL, Value %2, PRIMARY KEY (Name))")
                 .arg(db.dialect().textType(50), db.dialect().textType(255)));
     writeVersion(db);
@@ -256,6 +272,8 @@ void migrate(Database &db)
     }
     if (version == 1 && db.dialect().kind() == Dialect::Kind::SQLite)
         migrateFromNumericAmounts(db);
+    if (version < 3)
+        createKeysTable(db);
     writeVersion(db);
     transaction.commit();
 }
@@ -277,8 +295,11 @@ QString problem(Database &db)
                 return QStringLiteral("В таблице %1 базы данных нет поля %2.").arg(table.name, field.name);
         }
     }
-    if (storedVersion(db) > Version)
+    const int version = storedVersion(db);
+    if (version > Version)
         return QStringLiteral("База данных создана более новой версией программы.");
+    if (version >= 3 && !present.contains(keysTable().name.toLower()))
+        return QStringLiteral("В базе данных нет таблицы %1.").arg(keysTable().name);
     return QString();
 }
 

@@ -37,8 +37,9 @@ struct TableLayout
 
 namespace Schema {
 
-// 1: amounts as NUMERIC (binary floating point on SQLite); 2: amounts exact (Dialect::moneyType).
-inline constexpr int Version = 2;
+// 1: amounts as NUMERIC (binary floating point on SQLite); 2: amounts exact (Dialect::moneyType);
+// 3: the table KeyCounter (keysTable) beside the nine.
+inline constexpr int Version = 3;
 
 // The nine tables, in the order in which backups pack them.
 const QList<TableLayout> &tables();
@@ -46,6 +47,10 @@ const TableLayout *table(const QString &name);
 // The table's field names in their order, comma-separated, for a statement's column list.
 QString columnList(const TableLayout &table);
 QStringList mainTables();
+
+// KeyCounter: the last key given out of each table, or of each estimate's part of one (Owner the
+// estimate's Id, 0 for a whole table). Not one of the nine: backups do not carry it.
+const TableLayout &keysTable();
 
 // The statement that creates one table with its fields, types and key.
 QString createStatement(const Dialect &dialect, const TableLayout &table);
@@ -62,8 +67,8 @@ struct TableIndex
 // The indexes of one table beside its key; none for a name that is not a table.
 QList<TableIndex> indexesOf(const QString &table);
 
-// Creates the empty database: the nine tables, their keys and indexes, the version row and the
-// catalog's root with its two fixed sections. One transaction.
+// Creates the empty database: the nine tables, their keys and indexes, KeyCounter, the version
+// row and the catalog's root with its two fixed sections. One transaction.
 void create(Database &db);
 
 // The layout version the database records.

@@ -67,6 +67,9 @@ Outcome copy(Database &source, Database &target, const Progress &progress)
                 progress(done, total);
         });
     }
+    // The keys given out go along, so that none is given again on the server either.
+    target.exec(QStringLiteral("delete from %1").arg(Schema::keysTable().name));
+    RowCopy::copyTable(source, target, Schema::keysTable());
     writing.commit();
     return Outcome::Copied;
 }

@@ -97,7 +97,9 @@ void TfEdKoef::confirm()
     row.name = m_name->text();
     row.koef = *value;
     std::optional<int> saved;  // nothing when the command failed and has told why
-    runReporting([&] { saved = m_commands.saveCoefficient(row); });
+    runReporting([&] {
+        saved = m_row.id == 0 ? m_commands.addCoefficient(row) : m_commands.editCoefficient(m_row, row);
+    });
     if (!saved)
         return;
     if (*saved == 0)

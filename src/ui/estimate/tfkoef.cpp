@@ -181,9 +181,9 @@ void TfKoef::remove()
     if (ShowMess(2, at.x(), at.y(), QStringLiteral("Удалить коэффициент?"), QStringLiteral("Удаление")) != 1)
         return;
     runReporting([this, current, at] {
-        const int id = m_model->rowAt(current.row()).id;
+        const KoefRow shown = m_model->rowAt(current.row());
         const int previous = current.row() > 0 ? m_model->rowAt(current.row() - 1).id : 0;
-        if (!m_commands.removeCoefficient(m_lineId, id)) {
+        if (!m_commands.removeCoefficient(shown)) {
             ShowMess(1, at.x(), at.y(),
                      QStringLiteral("Без этого коэффициента коэффициент строки округляется до нуля. Коэффициент не "
                                     "удален."),

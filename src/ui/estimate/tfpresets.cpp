@@ -7,6 +7,7 @@
 #include "common/tfabout.h"
 #include "common/tfsplash.h"
 #include "estimate/presets.h"
+#include "storage/storeerror.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -104,10 +105,10 @@ void TfPresets::buildLayout()
     m_list->setFocus();
 }
 
-int TfPresets::currentPresetId() const
+Preset TfPresets::currentPreset() const
 {
     const QModelIndex current = m_list->currentIndex();
-    return current.isValid() ? m_model->rowAt(current.row()).id : 0;
+    return current.isValid() ? m_model->rowAt(current.row()) : Preset();
 }
 
 void TfPresets::reloadAt(int presetId)
@@ -133,7 +134,7 @@ void TfPresets::updateCommands()
 
 void TfPresets::choose()
 {
-    if (currentPresetId() != 0)
+    if (currentPreset().id != 0)
         done(1);
 }
 
@@ -148,7 +149,12 @@ void TfPresets::rename()
     if (ShowEditName(this, m_db, TfEditName::PresetName, TfEditName::Edit, at.x(), at.y(), name) != 1)
         return;
     runReporting([this, &preset, &name] {
-        Presets::rename(m_db, preset.id, name);
+        try {
+            Presets::rename(m_db, preset, name);
+        } catch (const StoreError &) {
+            reloadAt(preset.id);  // it no longer shows the database
+            throw;
+        }
         reloadAt(preset.id);
     });
 }
@@ -165,18 +171,23 @@ void TfPresets::remove()
                  QStringLiteral("Удаление")) != 1)
         return;
     runReporting([this, &preset, row] {
-        Presets::remove(m_db, preset.id);
+        try {
+            Presets::remove(m_db, preset);
+        } catch (const StoreError &) {
+            reloadAt(preset.id);  // it no longer shows the database
+            throw;
+        }
         m_model->removePreset(preset.id);
         setCurrentRow(std::min(row, m_model->rowCount() - 1));
     });
 }
 
-int ShowPresets(QWidget *owner, Database &db, int x, int y, int &presetId)
+int ShowPresets(QWidget *owner, Database &db, int x, int y, Preset &preset)
 {
     TfPresets window(db, owner);
     Placement::place(&window, x, y);
     const int result = window.exec() == 1 ? 1 : 2;
-    presetId = window.currentPresetId();
+    preset = window.currentPreset();
     return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/commandset.h"
+#include "estimate/presets.h"
 
 #include <QDialog>
 
@@ -22,8 +23,8 @@ public:
     void rename();
     void remove();
 
-    // The template under the cursor, 0 when the list is empty.
-    int currentPresetId() const;
+    // The template under the cursor as the list shows it; Id 0 when the list is empty.
+    Preset currentPreset() const;
     PresetListModel *listModel() const { return m_model; }
 
 private:
@@ -40,8 +41,8 @@ private:
 };
 
 // Shows the templates centred on (x, y). Returns 1 when one was chosen, 2 when cancelled;
-// presetId receives the template under the cursor whatever the result (0 when there is none).
-int ShowPresets(QWidget *owner, Database &db, int x, int y, int &presetId);
+// preset receives the template under the cursor whatever the result (Id 0 when there is none).
+int ShowPresets(QWidget *owner, Database &db, int x, int y, Preset &preset);
 
 // "Сохранить как шаблон" of the estimate editor, centred on (x, y), the editor's centre: refuses
 // an estimate without content, asks for the template's name and stores the estimate's content

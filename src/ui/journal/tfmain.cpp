@@ -607,12 +607,12 @@ void TfMain::createFromPreset()
 {
     runReporting([this] {
         const QPoint at = centre();
-        int presetId = 0;
-        if (ShowPresets(this, m_context.db(), at.x(), at.y(), presetId) != 1)
+        Preset preset;
+        if (ShowPresets(this, m_context.db(), at.x(), at.y(), preset) != 1)
             return;
         int key = 0;
         if (ShowEditTitle(this, m_context.db(), 0, at.x(), at.y(), key, m_context.run().valutaDefault,
-                          NewEstimateSource{0, presetId}) != 1)
+                          NewEstimateSource{0, preset}) != 1)
             return;
         openEditor(0, key);
         refreshListAt(key);
@@ -628,7 +628,7 @@ void TfMain::copyEstimate()
         int key = 0;
         const QPoint at = Placement::besideCentreOf(this);
         if (ShowEditTitle(this, m_context.db(), 0, at.x(), at.y(), key, m_context.run().valutaDefault,
-                          NewEstimateSource{source, 0}) != 1)
+                          NewEstimateSource{source, {}}) != 1)
             return;
         openEditor(0, key);
         refreshListAt(key);
