@@ -191,6 +191,11 @@ private slots:
         QCOMPARE(RescueDB(t.db(), path, tempDirOf(t)), Schema::mainTables());
         QCOMPARE(tableHashes(t.db()), before);
         QCOMPARE(indexesOf(t), indexesBefore);
+
+        // The restored rows' keys count as given: the latest estimate deleted does not lend its key.
+        const int latest = t.db().scalar(QStringLiteral("select max(Id) from BSmeta")).toInt();
+        t.db().exec(QStringLiteral("delete from BSmeta where Id = ?"), {latest});
+        QCOMPARE(Keys::nextEstimateId(t.db()), latest + 1);
     }
 
     void liveTableInAnotherFieldOrderTravelsByName()

@@ -167,6 +167,32 @@ private slots:
         QCOMPARE(e.count(BPresets, presetId), 4);
     }
 
+    // A new estimate's lines copied from a template or an estimate keep their keys, and those keys
+    // count as given: deleting the last line does not lend its key to the next line added.
+    void copiedLinesKeepTheirKeysTaken_data()
+    {
+        QTest::addColumn<bool>("fromTemplate");
+        QTest::newRow("from a template") << true;
+        QTest::newRow("a copy of an estimate") << false;
+    }
+    void copiedLinesKeepTheirKeysTaken()
+    {
+        QFETCH(bool, fromTemplate);
+        Estimate e;
+        NewEstimateSource source;
+        if (fromTemplate)
+            source.preset = {*Presets::saveFromEstimate(e.t.db(), e.smetaId, QStringLiteral("Стены")), QStringLiteral("Стены")};
+        else
+            source.smetaId = e.smetaId;
+        const int created = NewEstimate::create(e.t.db(), EstimateHeaders::proposeNew(e.t.db(), QDate(2009, 4, 1), 1), source);
+        EstimateModel model;
+        EstimateCommands opened(e.t.db(), created, model);
+        opened.reload();
+        opened.deleteLine(e.paint);
+        QCOMPARE(opened.addWork(e.section, {QStringLiteral("Грунтовка"), QStringLiteral("м2"), m("1"), m("5")}), e.paint + 1);
+        QCOMPARE(opened.addCoefficient({0, created, e.plaster, QStringLiteral("Зима"), m("1.1")}), 3);
+    }
+
     void deleteRemovesOnlyThatTemplate()
     {
         Estimate e;

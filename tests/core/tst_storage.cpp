@@ -319,7 +319,9 @@ private slots:
         QCOMPARE(SqlValue::toMoney(db.scalar(QStringLiteral("select Koef from BContent"))), Money::parse(u"1.265"));
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from sqlite_master where type = 'index'")).toInt() >= 7, true);
         QVERIFY(Schema::problem(db).isEmpty());
-        QCOMPARE(Keys::nextPaymentUn(db, 1), 5);  // the key counters are there too
+        // The key counters are there too, and hold the keys of the rows already stored.
+        db.exec(QStringLiteral("delete from Oplata where Un = 4"));
+        QCOMPARE(Keys::nextPaymentUn(db, 1), 5);
     }
 
     // A stored value that is not an amount, or lies beyond the range, is an error: never another

@@ -6,6 +6,7 @@
 #include "tablefile.h"
 #include "tablereader.h"
 #include "storage/database.h"
+#include "storage/keys.h"
 #include "storage/schema.h"
 #include "storage/values.h"
 
@@ -180,5 +181,7 @@ void TableReplacement::commit(const ArchiveProgress &progress)
             insertRows(m_db, *table.layout, table.rows);
         }
     }
+    // The rows came with keys of their own.
+    Keys::recordRows(m_db);
     transaction.commit();
 }

@@ -47,9 +47,10 @@ public:
     MoveResult move(int id, int targetId, bool droppedOnSectionTree);
 
     // The row as the database holds it now, inside the caller's transaction. Refuses (StoreError)
-    // unless it is still the row the window shows: another workstation may have deleted it, and a
-    // freed key goes to the next row added anywhere, so a row of another kind or name under the
-    // key is not the one the user chose. requireSection also refuses a row that is no section.
+    // unless it is still the row the window shows: another workstation may have deleted it, or
+    // changed it, or a restored backup brought another row back under the key; a row of another
+    // kind or name is not the one the user chose. requireSection also refuses a row that is no
+    // section.
     static CatalogRow storedAsShown(Database &db, const CatalogRow &shown);
     static void requireSection(Database &db, const CatalogRow &shown);
     // The same refusal unless `row` is there with the kind and name of the row the user chose: a

@@ -121,8 +121,8 @@ ContentLine EstimateCommands::stored(int id)
 ContentLine EstimateCommands::storedAsShown(int id)
 {
     const ContentLine line = stored(id);
-    // A line deleted elsewhere gives its key to the next line added there: a line of another kind
-    // or name under the key is not the one the user chose.
+    // Another workstation may have changed the line, or a restored backup brought another back
+    // under the key: a line of another kind or name is not the one the user chose.
     if (const ContentLine *shown = m_model.item(id); shown && (shown->tip != line.tip || shown->name != line.name))
         throw StoreError(QStringLiteral("Строка сметы не найдена: возможно, ее удалили или изменили на другом "
                                         "компьютере. Обновите смету (F5)."));
@@ -427,8 +427,8 @@ bool EstimateCommands::removeCoefficient(const KoefRow &shown)
 
 void EstimateCommands::deleteShownCoefficient(const KoefRow &shown)
 {
-    // Coefficient keys are the estimate's largest plus one: after a delete elsewhere, the next
-    // coefficient added there may take the key. One of another name is not the one the user chose.
+    // Another workstation may have deleted or renamed it: one of another name is not the one the
+    // user chose.
     const QList<KoefRow> rows = coefficients(shown.idRec);
     const auto stored = std::ranges::find(rows, shown.id, &KoefRow::id);
     if (stored == rows.end() || stored->name != shown.name)

@@ -113,7 +113,7 @@ public:
 
 private:
     // Deletes the stored coefficient the window shows as `shown`; refused when another
-    // workstation has deleted it, or its key went to another coefficient.
+    // workstation has deleted or renamed it.
     void deleteShownCoefficient(const KoefRow &shown);
     // One field of the header; refused when another workstation has deleted the estimate.
     void updateHeaderField(const QString &update, const QVariant &value);

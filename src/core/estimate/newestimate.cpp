@@ -40,6 +40,7 @@ int create(Database &db, EstimateHeader header, const NewEstimateSource &source,
         EstimateCommands::copyContent(db, source.smetaId, header.id);
     else
         insertRoot(db, header.id);
+    Keys::recordRowsOfEstimate(db, header.id);  // the copied lines came with their keys
     transaction.commit();
     return header.id;
 }

@@ -35,8 +35,8 @@ bool nameTaken(Database &db, const QString &name);
 // when the estimate has no content.
 std::optional<int> saveFromEstimate(Database &db, int smetaId, const QString &name);
 
-// Whether the database holds the template as a list shows it. Template keys are the largest plus
-// one: a template deleted elsewhere gives its key to the next one saved there.
+// Whether the database holds the template as a list shows it: another workstation may have
+// deleted or renamed it.
 bool isAsShown(Database &db, const Preset &shown);
 
 // Renames the template a list shows; refused (nothing written) when isAsShown is false.

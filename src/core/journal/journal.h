@@ -34,11 +34,9 @@ std::optional<JournalRow> row(Database &db, int id);
 QList<JournalRow> loadHolding(Database &db, const QString &lineName);
 
 // Deletes the estimate the journal shows with its coefficients, content, payments and expenses, in
-// one transaction. An estimate's key goes to the next estimate created once it is deleted, and a
-// new estimate may well have the same number, date and texts, so the journal's row of the
-// estimate as it reads now, totals included, must still be the one shown. Throws StoreError and
-// deletes nothing when another workstation has deleted it already or changed what the journal
-// shows of it.
+// one transaction. The journal's row of the estimate as it reads now, totals included, must still
+// be the one shown: the user chose what the list showed. Throws StoreError and deletes nothing
+// when another workstation has deleted it already or changed what the journal shows of it.
 void deleteEstimate(Database &db, const JournalRow &shown);
 
 // The message of an estimate whose journal row is no longer the one shown: changed on another

@@ -114,8 +114,8 @@ public:
     // Changes of the tree: each keeps the order and tells the views.
     void insertItem(const Row &row)
     {
-        // A key the tree still holds (its row was deleted elsewhere and the key given out again):
-        // the old row goes first.
+        // A key the tree still holds (its row was deleted elsewhere and another came back under
+        // the key with a restored backup): the old row goes first.
         if (node(row.id))
             removeItem(row.id);
         Node *parent = parentNodeFor(row);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <span>
 
 qint64 MaxUn(Database &db, const QString &query, const QVariantList &params)
 {
@@ -46,6 +48,60 @@ int take(Database &db, const QString &table, int owner, const QString &largestQu
     else
         db.exec(QStringLiteral("insert into KeyCounter (Name, Owner, LastKey) values (?, ?, ?)"), {table, owner, lastTaken});
     return static_cast<int>(first);
+}
+
+// Where the keys of one counter are kept: the table, its key field and, for keys that run per
+// estimate, the field naming the estimate (empty for keys of the whole table). Names come only
+// from this list.
+struct KeyedTable
+{
+    QLatin1StringView table;
+    QLatin1StringView key;
+    QLatin1StringView owner;
+};
+
+constexpr KeyedTable WholeTables[] = {{QLatin1StringView("BSmeta"), QLatin1StringView("Id"), {}},
+                                      {QLatin1StringView("Catalog"), QLatin1StringView("Id"), {}},
+                                      {QLatin1StringView("Presets"), QLatin1StringView("Id"), {}}};
+constexpr KeyedTable EstimateContent[] = {
+    {QLatin1StringView("BContent"), QLatin1StringView("Id"), QLatin1StringView("IdSmeta")},
+    {QLatin1StringView("BKoef"), QLatin1StringView("Id"), QLatin1StringView("IdSmeta")}};
+constexpr KeyedTable EstimateBooks[] = {
+    {QLatin1StringView("Oplata"), QLatin1StringView("Un"), QLatin1StringView("KodDoc")},
+    {QLatin1StringView("Rashod"), QLatin1StringView("Un"), QLatin1StringView("KodDoc")}};
+
+// The counters of one table: for each owner of its rows (the estimate, or 0 for a whole table),
+// or for one owner only, raised where below the largest key and added where missing.
+void record(Database &db, const KeyedTable &t, std::optional<int> onlyOwner)
+{
+    const QString name(t.table);
+    const bool whole = t.owner.isEmpty();
+    const QString largestOfCounter = whole ? QStringLiteral("(select max(%1) from %2)").arg(t.key, t.table)
+                                           : QStringLiteral("(select max(%1) from %2 where %3 = KeyCounter.Owner)")
+                                                 .arg(t.key, t.table, t.owner);
+    QString raise = QStringLiteral("update KeyCounter set LastKey = %1 where Name = ? and LastKey < %1").arg(largestOfCounter);
+    QVariantList raiseValues{name};
+    if (onlyOwner) {
+        raise += QStringLiteral(" and Owner = ?");
+        raiseValues.append(*onlyOwner);
+    }
+    db.exec(raise, raiseValues);
+
+    QString largestByOwner = whole ? QStringLiteral("select 0 as Owner, max(%1) as Largest from %2").arg(t.key, t.table)
+                                   : QStringLiteral("select %1 as Owner, max(%2) as Largest from %3").arg(t.owner, t.key, t.table);
+    QVariantList addValues{name};
+    if (onlyOwner) {
+        largestByOwner += QStringLiteral(" where %1 = ?").arg(t.owner);
+        addValues.append(*onlyOwner);
+    }
+    if (!whole)
+        largestByOwner += QStringLiteral(" group by %1").arg(t.owner);
+    addValues.append(name);
+    db.exec(QStringLiteral("insert into KeyCounter (Name, Owner, LastKey) select cast(? as varchar(30)), m.Owner, m.Largest "
+                           "from (%1) m where m.Largest is not null and not exists "
+                           "(select 1 from KeyCounter k where k.Name = ? and k.Owner = m.Owner)")
+                .arg(largestByOwner),
+            addValues);
 }
 
 } // namespace
@@ -96,6 +152,20 @@ int nextExpenseUn(Database &db, int estimateId)
 {
     return take(db, QStringLiteral("Rashod"), estimateId,
                 QStringLiteral("select max(Un) as MaxUn from Rashod where KodDoc = ?"), {estimateId}, 1);
+}
+
+void recordRows(Database &db)
+{
+    for (const auto &tables : {std::span<const KeyedTable>(WholeTables), std::span<const KeyedTable>(EstimateContent),
+                               std::span<const KeyedTable>(EstimateBooks)})
+        for (const KeyedTable &t : tables)
+            record(db, t, std::nullopt);
+}
+
+void recordRowsOfEstimate(Database &db, int estimateId)
+{
+    for (const KeyedTable &t : EstimateContent)
+        record(db, t, estimateId);
 }
 
 void forgetEstimate(Database &db, int estimateId)

@@ -36,6 +36,13 @@ int nextExpenseUn(Database &db, int estimateId);
 // own key is never given again, so they would never be read.
 void forgetEstimate(Database &db, int estimateId);
 
+// Raises the counters to the largest keys the rows hold, adding those missing: rows written under
+// keys of their own (a copied estimate, a restored backup, a loaded file, a database of an older
+// layout) would otherwise lend those keys again once deleted. With an estimate, only the counters
+// of its lines and coefficients. Call it in the transaction that wrote the rows.
+void recordRows(Database &db);
+void recordRowsOfEstimate(Database &db, int estimateId);
+
 } // namespace Keys
 
 // Compacts one main table and rebuilds its indexes. Failure is not an error for the caller (a

@@ -1,6 +1,7 @@
 #include "schema.h"
 
 #include "database.h"
+#include "keys.h"
 #include "storeerror.h"
 
 #include <QSet>
@@ -272,8 +273,10 @@ void migrate(Database &db)
     }
     if (version == 1 && db.dialect().kind() == Dialect::Kind::SQLite)
         migrateFromNumericAmounts(db);
-    if (version < 3)
+    if (version < 3) {
         createKeysTable(db);
+        Keys::recordRows(db);
+    }
     writeVersion(db);
     transaction.commit();
 }

@@ -167,8 +167,10 @@ void TfKoef::edit()
     runReporting([this, current] {
         KoefRow row = m_model->rowAt(current.row());
         const QPoint at = Placement::centreOf(this);
-        if (ShowEdKoef(this, m_commands, 1, at.x(), at.y(), m_lineName, row) == 1)
-            reloadAt(row.id);
+        ShowEdKoef(this, m_commands, 1, at.x(), at.y(), m_lineName, row);
+        // Saved or not: a save refused because another workstation changed the coefficient
+        // leaves a list that no longer shows the database.
+        reloadAt(row.id);
     });
 }
 
@@ -183,7 +185,14 @@ void TfKoef::remove()
     runReporting([this, current, at] {
         const KoefRow shown = m_model->rowAt(current.row());
         const int previous = current.row() > 0 ? m_model->rowAt(current.row() - 1).id : 0;
-        if (!m_commands.removeCoefficient(shown)) {
+        bool removed = false;
+        try {
+            removed = m_commands.removeCoefficient(shown);
+        } catch (const StoreError &) {
+            reloadAt(shown.id);  // it no longer shows the database
+            throw;
+        }
+        if (!removed) {
             ShowMess(1, at.x(), at.y(),
                      QStringLiteral("Без этого коэффициента коэффициент строки округляется до нуля. Коэффициент не "
                                     "удален."),
