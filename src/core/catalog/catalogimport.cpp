@@ -11,7 +11,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-
 namespace CatalogImport {
 
 namespace {
@@ -144,8 +143,8 @@ namespace {
 QList<CatalogRow> loadUnderFirstFreeKeys(Database &db, const CatalogRow &section, const QList<ImportedItem> &items)
 {
     Transaction transaction(db);
-    // The section as the database holds it now: another workstation may have deleted it, or its
-    // key may have gone to another section.
+    // The section as the database holds it now: another workstation may have deleted or changed
+    // it.
     CatalogCommands::requireSection(db, section);
     const int firstKey = Keys::nextCatalogIds(db, items.size());
 

@@ -40,7 +40,7 @@ QList<JournalRow> loadHolding(Database &db, const QString &lineName);
 void deleteEstimate(Database &db, const JournalRow &shown);
 
 // The message of an estimate whose journal row is no longer the one shown: changed on another
-// workstation, or another estimate has its key.
+// workstation.
 QString changedElsewhereMessage();
 
 } // namespace Journal

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <initializer_list>
 #include <optional>
-#include <span>
 
 qint64 MaxUn(Database &db, const QString &query, const QVariantList &params)
 {
@@ -28,31 +28,9 @@ QString noKeyLeftMessage()
     return QStringLiteral("Для новых записей не осталось свободных номеров. Обратитесь к администратору базы данных.");
 }
 
-// The first of `count` keys of a table, or of the owner's part of it, never given out before:
-// above the largest key in the rows (largestQuery, see MaxUn) and above the last key the counter
-// gave. The counter then holds the last of them.
-int take(Database &db, const QString &table, int owner, const QString &largestQuery, const QVariantList &params,
-         qint64 count)
-{
-    const QVariant last = db.scalar(QStringLiteral("select LastKey from KeyCounter where Name = ? and Owner = ?"),
-                                    {table, owner});
-    qint64 first = MaxUn(db, largestQuery, params);
-    if (last.isValid())
-        first = std::max(first, last.toLongLong() + 1);
-    // Counted in 64 bits: the last key may be the largest an int holds.
-    const qint64 lastTaken = first + std::max<qint64>(count, 1) - 1;
-    if (lastTaken > std::numeric_limits<int>::max())
-        throw StoreError(noKeyLeftMessage(), QStringLiteral("%1: %2").arg(table).arg(lastTaken));
-    if (last.isValid())
-        db.exec(QStringLiteral("update KeyCounter set LastKey = ? where Name = ? and Owner = ?"), {lastTaken, table, owner});
-    else
-        db.exec(QStringLiteral("insert into KeyCounter (Name, Owner, LastKey) values (?, ?, ?)"), {table, owner, lastTaken});
-    return static_cast<int>(first);
-}
-
 // Where the keys of one counter are kept: the table, its key field and, for keys that run per
 // estimate, the field naming the estimate (empty for keys of the whole table). Names come only
-// from this list.
+// from these constants.
 struct KeyedTable
 {
     QLatin1StringView table;
@@ -60,15 +38,38 @@ struct KeyedTable
     QLatin1StringView owner;
 };
 
-constexpr KeyedTable WholeTables[] = {{QLatin1StringView("BSmeta"), QLatin1StringView("Id"), {}},
-                                      {QLatin1StringView("Catalog"), QLatin1StringView("Id"), {}},
-                                      {QLatin1StringView("Presets"), QLatin1StringView("Id"), {}}};
-constexpr KeyedTable EstimateContent[] = {
-    {QLatin1StringView("BContent"), QLatin1StringView("Id"), QLatin1StringView("IdSmeta")},
-    {QLatin1StringView("BKoef"), QLatin1StringView("Id"), QLatin1StringView("IdSmeta")}};
-constexpr KeyedTable EstimateBooks[] = {
-    {QLatin1StringView("Oplata"), QLatin1StringView("Un"), QLatin1StringView("KodDoc")},
-    {QLatin1StringView("Rashod"), QLatin1StringView("Un"), QLatin1StringView("KodDoc")}};
+constexpr KeyedTable Estimates{QLatin1StringView("BSmeta"), QLatin1StringView("Id"), {}};
+constexpr KeyedTable CatalogRows{QLatin1StringView("Catalog"), QLatin1StringView("Id"), {}};
+constexpr KeyedTable Templates{QLatin1StringView("Presets"), QLatin1StringView("Id"), {}};
+constexpr KeyedTable Lines{QLatin1StringView("BContent"), QLatin1StringView("Id"), QLatin1StringView("IdSmeta")};
+constexpr KeyedTable LineCoefficients{QLatin1StringView("BKoef"), QLatin1StringView("Id"), QLatin1StringView("IdSmeta")};
+constexpr KeyedTable Payments{QLatin1StringView("Oplata"), QLatin1StringView("Un"), QLatin1StringView("KodDoc")};
+constexpr KeyedTable Expenses{QLatin1StringView("Rashod"), QLatin1StringView("Un"), QLatin1StringView("KodDoc")};
+
+// The first of `count` keys of a table, or of the owner's part of it (owner 0 for a whole table),
+// never given out before: above the largest key in the rows and above the last key the counter
+// gave. The counter then holds the last of them.
+int take(Database &db, const KeyedTable &t, int owner, qint64 count = 1)
+{
+    const QString name(t.table);
+    const QVariant last = db.scalar(QStringLiteral("select LastKey from KeyCounter where Name = ? and Owner = ?"),
+                                    {name, owner});
+    qint64 first = t.owner.isEmpty()
+                       ? MaxUn(db, QStringLiteral("select max(%1) as MaxUn from %2").arg(t.key, t.table))
+                       : MaxUn(db, QStringLiteral("select max(%1) as MaxUn from %2 where %3 = ?").arg(t.key, t.table, t.owner),
+                               {owner});
+    if (last.isValid())
+        first = std::max(first, last.toLongLong() + 1);
+    // Counted in 64 bits: the last key may be the largest an int holds.
+    const qint64 lastTaken = first + std::max<qint64>(count, 1) - 1;
+    if (lastTaken > std::numeric_limits<int>::max())
+        throw StoreError(noKeyLeftMessage(), QStringLiteral("%1: %2").arg(name).arg(lastTaken));
+    if (last.isValid())
+        db.exec(QStringLiteral("update KeyCounter set LastKey = ? where Name = ? and Owner = ?"), {lastTaken, name, owner});
+    else
+        db.exec(QStringLiteral("insert into KeyCounter (Name, Owner, LastKey) values (?, ?, ?)"), {name, owner, lastTaken});
+    return static_cast<int>(first);
+}
 
 // The counters of one table: for each owner of its rows (the estimate, or 0 for a whole table),
 // or for one owner only, raised where below the largest key and added where missing.
@@ -110,7 +111,7 @@ namespace Keys {
 
 int nextEstimateId(Database &db)
 {
-    return take(db, QStringLiteral("BSmeta"), 0, QStringLiteral("select max(Id) as MaxUn from BSmeta"), {}, 1);
+    return take(db, Estimates, 0);
 }
 
 int nextEstimateNumber(Database &db)
@@ -122,49 +123,43 @@ int nextEstimateNumber(Database &db)
 
 int nextContentId(Database &db, int estimateId)
 {
-    return take(db, QStringLiteral("BContent"), estimateId,
-                QStringLiteral("select max(Id) as MaxUn from BContent where IdSmeta = ?"), {estimateId}, 1);
+    return take(db, Lines, estimateId);
 }
 
 int nextKoefIds(Database &db, int estimateId, int count)
 {
-    return take(db, QStringLiteral("BKoef"), estimateId,
-                QStringLiteral("select max(Id) as MaxUn from bKoef where IdSmeta = ?"), {estimateId}, count);
+    return take(db, LineCoefficients, estimateId, count);
 }
 
 int nextCatalogIds(Database &db, qint64 count)
 {
-    return take(db, QStringLiteral("Catalog"), 0, QStringLiteral("select max(Id) as MaxUn from Catalog"), {}, count);
+    return take(db, CatalogRows, 0, count);
 }
 
 int nextPresetId(Database &db)
 {
-    return take(db, QStringLiteral("Presets"), 0, QStringLiteral("select max(Id) as MaxUn from Presets"), {}, 1);
+    return take(db, Templates, 0);
 }
 
 int nextPaymentUn(Database &db, int estimateId)
 {
-    return take(db, QStringLiteral("Oplata"), estimateId,
-                QStringLiteral("select max(Un) as MaxUn from Oplata where KodDoc = ?"), {estimateId}, 1);
+    return take(db, Payments, estimateId);
 }
 
 int nextExpenseUn(Database &db, int estimateId)
 {
-    return take(db, QStringLiteral("Rashod"), estimateId,
-                QStringLiteral("select max(Un) as MaxUn from Rashod where KodDoc = ?"), {estimateId}, 1);
+    return take(db, Expenses, estimateId);
 }
 
 void recordRows(Database &db)
 {
-    for (const auto &tables : {std::span<const KeyedTable>(WholeTables), std::span<const KeyedTable>(EstimateContent),
-                               std::span<const KeyedTable>(EstimateBooks)})
-        for (const KeyedTable &t : tables)
-            record(db, t, std::nullopt);
+    for (const KeyedTable &t : {Estimates, CatalogRows, Templates, Lines, LineCoefficients, Payments, Expenses})
+        record(db, t, std::nullopt);
 }
 
 void recordRowsOfEstimate(Database &db, int estimateId)
 {
-    for (const KeyedTable &t : EstimateContent)
+    for (const KeyedTable &t : {Lines, LineCoefficients})
         record(db, t, estimateId);
 }
 
