@@ -27,6 +27,7 @@ struct ReportKind
     int number;
     const char16_t *subfolder;            // under the forms folder: "Смета", "Журнал смет" ...
     const Setting<QString> *formsKey;     // its key in [Forms]
+    const char16_t *pageFooter;           // under every page, "%1" standing for its number
 
     // Every kind of the table, in the order of their numbers.
     static std::span<const ReportKind> all();

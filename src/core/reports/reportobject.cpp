@@ -8,14 +8,17 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-ReportObject::ReportObject(const QString &builtInTemplate) : m_templateText(builtInTemplate)
+ReportObject::ReportObject(const QString &builtInTemplate, const QString &pageFooter)
+    : m_templateText(builtInTemplate), m_pageFooter(pageFooter)
 {
 }
 
 ReportObject ReportObject::ofKind(int kind)
 {
     const ReportKind *found = ReportKind::find(kind);
-    return ReportObject(found ? found->builtInTemplate() : QString());
+    if (!found)
+        return ReportObject(QString());
+    return ReportObject(found->builtInTemplate(), QString::fromUtf16(found->pageFooter));
 }
 
 bool ReportObject::load(const QString &path)

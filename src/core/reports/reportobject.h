@@ -16,12 +16,14 @@ public:
     // The file name of a template that came from no file.
     static QString untitled() { return QStringLiteral("Untitled"); }
 
-    // A report object with this built-in template.
-    explicit ReportObject(const QString &builtInTemplate);
-    // A report object of the kind, with the kind's built-in template.
+    // A report object with this built-in template and page footer ("%1" for the page number).
+    explicit ReportObject(const QString &builtInTemplate, const QString &pageFooter = QStringLiteral("Страница %1"));
+    // A report object of the kind, with the kind's built-in template and page footer.
     static ReportObject ofKind(int kind);
 
     const QString &templateText() const { return m_templateText; }
+    // The footer printed under every page, whichever template is loaded.
+    const QString &pageFooter() const { return m_pageFooter; }
     void setTemplateText(const QString &text) { m_templateText = text; }
     const QString &fileName() const { return m_fileName; }
     void setFileName(const QString &fileName) { m_fileName = fileName; }
@@ -39,6 +41,7 @@ public:
 
 private:
     QString m_templateText;
+    QString m_pageFooter;
     QString m_fileName = untitled();
     ReportData m_data;
 };

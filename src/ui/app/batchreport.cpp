@@ -115,7 +115,8 @@ int run(const QStringList &arguments)
         ReportObject report = ReportObject::ofKind(kind);
         report.data() = dataOf(*context, kind, estimateId);
         LoadReportTemplate(report, kind, context->templatePaths());
-        ReportDocument document(renderReport(report.templateText(), report.data()));
+        ReportDocument document(renderReport(report.templateText(), report.data()), ReportDocument::defaultPageLayout(),
+                                report.pageFooter());
         ReportExport::writePdf(document, pdf);
     } catch (const StoreError &error) {
         return fail(error.fullText());

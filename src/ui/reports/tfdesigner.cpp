@@ -274,7 +274,8 @@ void TfDesigner::refreshPreview()
     m_pause->stop();
     BusyCursor busy;
     try {
-        auto document = std::make_unique<ReportDocument>(renderReport(m_editor->toPlainText(), m_report.data()));
+        auto document = std::make_unique<ReportDocument>(renderReport(m_editor->toPlainText(), m_report.data()),
+                                                         ReportDocument::defaultPageLayout(), m_report.pageFooter());
         m_preview->setDocument(document.get());
         m_document = std::move(document);
         clearFault();

@@ -287,7 +287,8 @@ void TfReporter::prepare()
             throw ReportError(QStringLiteral("Форма отчета пуста: в ней нечего печатать. Откройте Дизайнер (Ctrl+F9) "
                                              "и составьте форму или откройте готовую."));
         }
-        m_document = std::make_unique<ReportDocument>(renderReport(m_report.templateText(), m_report.data()));
+        m_document = std::make_unique<ReportDocument>(renderReport(m_report.templateText(), m_report.data()),
+                                                      ReportDocument::defaultPageLayout(), m_report.pageFooter());
         m_preview->setMessage(QString());
         m_preview->setDocument(m_document.get());
         updateCommands();
