@@ -7,6 +7,7 @@
 #include "estimate/estimatemodel.h"
 #include "estimate/linecolumns.h"
 #include "estimate/newestimate.h"
+#include "format/formats.h"
 #include "journal/estimateheader.h"
 #include "reports/catalogprintout.h"
 #include "reports/estimateprintout.h"
@@ -14,6 +15,7 @@
 #include "reports/printorder.h"
 #include "reports/reportdocument.h"
 #include "reports/reportexport.h"
+#include "reports/reportobject.h"
 #include "reports/reportrender.h"
 #include "storage/values.h"
 #include "testsupport.h"
@@ -38,10 +40,12 @@ QString builtInTemplate(int kind)
     return QString::fromUtf8(file.readAll());
 }
 
-// The template of the kind filled with the data, laid out, written as PDF and read back as text.
+// The template of the kind filled with the data, laid out with the kind's page footer, written as
+// PDF and read back as text.
 QString printedText(int kind, const ReportData &data, const QString &dir)
 {
-    ReportDocument document(renderReport(builtInTemplate(kind), data));
+    ReportDocument document(renderReport(builtInTemplate(kind), data), ReportDocument::defaultPageLayout(),
+                            ReportObject::ofKind(kind).pageFooter());
     const QString pdf = dir + QStringLiteral("/%1.pdf").arg(kind);
     ReportExport::writePdf(document, pdf);
     QProcess reader;
@@ -108,10 +112,12 @@ struct WorksSection
     EstimateModel model;
     std::unique_ptr<EstimateCommands> c;
 
-    explicit WorksSection(const std::optional<Money> &skidka = std::nullopt)
+    explicit WorksSection(const std::optional<Money> &skidka = std::nullopt,
+                          const std::optional<Money> &nds = std::nullopt)
     {
         EstimateHeader h = EstimateHeaders::proposeNew(t.db(), QDate(2009, 3, 5), 1);
         h.skidka = skidka;
+        h.nds = nds;
         smeta = NewEstimate::create(t.db(), h, {});
         c = std::make_unique<EstimateCommands>(t.db(), smeta, model);
         c->reload();
@@ -207,6 +213,45 @@ private slots:
         QCOMPARE(variable(data, QStringLiteral("Итого")), QStringLiteral("250.00"));
         const QString paper = printedText(1, data, s.t.programDir());
         QVERIFY2(paper.contains(QStringLiteral("-200.00")), qPrintable(paper));
+    }
+
+    // Any row that is no item is a heading row, and the count starts again after it.
+    void numbersRestartAfterEveryHeadingRow()
+    {
+        WorksSection s;
+        for (const char *kol : {"3", "0", "1", "-2"})
+            s.c->addWork(s.works, {QStringLiteral("Работа %1").arg(QLatin1String(kol)), QStringLiteral("шт"), m(kol), m("10")});
+        const ReportData data = EstimatePrintout::build(s.t.db(), s.smeta, {EstimatePrintout::Smeta, {}, true, false});
+        QCOMPARE(column(data, QStringLiteral("Список"), QStringLiteral("N")),
+                 QStringList({QString(), QString(), QStringLiteral("1"), QString(), QStringLiteral("1"),
+                              QStringLiteral("2")}));
+    }
+
+    // "В т.ч. НДС" is S × V / (100 + V) rounded once to kopecks; a net amount rounded to four
+    // places first lifted figures just under half a kopeck.
+    void includedVatIsRoundedOnce_data()
+    {
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("vat");
+        QTest::newRow("297.904967") << QStringLiteral("1787.4298") << QStringLiteral("20") << QStringLiteral("297.90");
+        QTest::newRow("16.674967") << QStringLiteral("100.0498") << QStringLiteral("20") << QStringLiteral("16.67");
+        QTest::newRow("whole kopecks") << QStringLiteral("325.08") << QStringLiteral("20") << QStringLiteral("54.18");
+        QTest::newRow("half a kopeck rounds up") << QStringLiteral("0.03") << QStringLiteral("20") << QStringLiteral("0.01");
+        QTest::newRow("18 %") << QStringLiteral("1180") << QStringLiteral("18") << QStringLiteral("180.00");
+        QTest::newRow("returns") << QStringLiteral("-1787.4298") << QStringLiteral("20") << QStringLiteral("-297.90");
+    }
+
+    void includedVatIsRoundedOnce()
+    {
+        QFETCH(QString, total);
+        QFETCH(QString, rate);
+        QFETCH(QString, vat);
+        WorksSection s(std::nullopt, Money::parse(rate));
+        s.c->addWork(s.works, {QStringLiteral("Работа"), QStringLiteral("шт"), m("1"), *Money::parse(total)});
+        const ReportData data = EstimatePrintout::build(s.t.db(), s.smeta, {EstimatePrintout::Smeta, {}, true, false});
+        QCOMPARE(variable(data, QStringLiteral("ИтогоСоСкидкой")), Formats::Amount(*Money::parse(total)));
+        QCOMPARE(variable(data, QStringLiteral("СуммаНДС")), vat);
     }
 
     // The worked example of the discount: 10 % off 1000 rubles.
@@ -351,10 +396,27 @@ private slots:
             QVERIFY2(text.contains(u"За весь период"), qPrintable(text));
             QVERIFY2(text.contains(u"810.90"), qPrintable(text));
         }
+        // The journal's own footer.
+        QVERIFY2(text.contains(u"Страница 1"), qPrintable(text));
+        text = printedText(6, JournalPrintout::build(e.t.db(), 6, ids, QString()), dir);
+        QVERIFY2(text.contains(u"Стр. 1") && !text.contains(u"Страница"), qPrintable(text));
         CatalogModel catalog;
         CatalogCommands(e.t.db(), catalog).reload();
         text = printedText(3, CatalogPrintout::build(catalog, std::nullopt, true), dir);
         QVERIFY(text.contains(u"Каталог") && text.contains(u"Материалы"));
+    }
+
+    // An amount is never broken inside its narrow column, in bold totals least of all.
+    void largeAmountsStayOnOneLine()
+    {
+        WorksSection s;
+        s.c->addWork(s.works, {QStringLiteral("Монолитный каркас"), QStringLiteral("м3"), m("1"), m("987654321.98")});
+        const QString dir = s.t.programDir();
+        const QString estimate =
+            printedText(1, EstimatePrintout::build(s.t.db(), s.smeta, {EstimatePrintout::Smeta, {}, true, false}), dir);
+        QCOMPARE(estimate.count(u"987654321.98"), 6);   // the root, the section, the line's price and sum, two totals
+        const QString journal = printedText(6, JournalPrintout::build(s.t.db(), 6, {s.smeta}, QString()), dir);
+        QCOMPARE(journal.count(u"987654321.98"), 2);    // the estimate and "Итого"
     }
 };
 

@@ -43,16 +43,28 @@ void setHeader(ReportData &data, const EstimateHeader &h)
     data.setText(QStringLiteral("Бригада"), h.brigade);
 }
 
+// The VAT included in an amount S at the rate V: S − S / (1 + V / 100) = S × V / (100 + V), rounded
+// once, straight to kopecks, as printed figures are (halves away from zero). Rounding the net
+// amount to four places first could lift a figure just under half a kopeck to the half, and the
+// printout would show a kopeck too many.
+Money includedVat(Money amount, Money rate)
+{
+    const Wide numerator = checkedProduct(amount.units(), rate.units());
+    const Wide denominator = (Wide(100) * Money::Scale + rate.units()) * (Money::Scale / 100);
+    Wide kopecks = numerator / denominator;
+    const Wide remainder = numerator % denominator;
+    if (2 * (remainder < 0 ? -remainder : remainder) >= denominator)
+        kopecks += numerator < 0 ? -1 : 1;
+    return Money::fromUnits(static_cast<std::int64_t>(kopecks * (Money::Scale / 100)));
+}
+
 // The totals under the list: the sum, the discount taken from it, what is left, the VAT included
 // in that, and the amount in words.
 void setTotals(ReportData &data, const Calculation::EstimateTotal &total, const EstimateHeader &h, bool sumInWords)
 {
     const Money discount = total.beforeDiscount - total.afterDiscount;
     const Money vatRate = h.nds.value_or(Money());
-    // VAT included in S: S − S / (1 + V / 100) = S − S × 100 / (100 + V).
-    const Money hundred = Money::fromInt(100);
-    const Money vat = vatRate > Money() ? total.afterDiscount - total.afterDiscount * hundred / (hundred + vatRate)
-                                        : Money();
+    const Money vat = vatRate > Money() ? includedVat(total.afterDiscount, vatRate) : Money();
     data.setText(QStringLiteral("Итого"), amount(total.beforeDiscount));
     data.setText(QStringLiteral("Скидка"), Formats::Rate(h.skidka.value_or(Money())));
     data.setText(QStringLiteral("СуммаСкидки"), amount(discount));
@@ -98,7 +110,8 @@ ReportRow lineRow(const ContentLine &line, int level, const Options &options, in
     const bool item = !section && line.kol.value_or(Money()) != Money();
     const Money price = line.price.value_or(Money());
     const Money kol = line.kol.value_or(Money());
-    number = section ? 0 : number + (item ? 1 : 0);
+    // Every row that is no item is a heading and starts the count again.
+    number = item ? number + 1 : 0;
     row.setText(QStringLiteral("N"), item ? QString::number(number) : QString());
     row.setText(QStringLiteral("Название"), line.name);
     row.setText(QStringLiteral("ЕдИзм"), line.edIzm);
