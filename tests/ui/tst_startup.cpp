@@ -23,6 +23,16 @@
 #include <csignal>
 #include <unistd.h>
 
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
 class TestStartup : public QObject
 {
     Q_OBJECT
@@ -44,32 +54,45 @@ private slots:
                  QStringLiteral("Все разделы"));
     }
 
-    // A settings file with a line the program cannot read and no database path: refused (a new
-    // database would be made and the file overwritten), unless the database of the default place
-    // is there already, which it then opens.
-    void settingsFileWithAnUnreadableLine()
+    // A settings file the program cannot read may name a database it did not see. The start is
+    // refused, the file left as it was, and no database made or opened, also when one is at the
+    // default place (it would show none of the user's estimates).
+    void settingsFileThatCannotBeRead_data()
     {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("defaultDatabase");
+        const QByteArray comment = "[Main]\n# заметка\n";
+        // Saved as UTF-16 by an editor: the path to the shared database is among what is lost.
+        const QString path = QStringLiteral("[NetWork]\r\nPathToDB=/srv/share/\r\n");
+        QByteArray utf16("\xff\xfe");
+        utf16.append(reinterpret_cast<const char *>(path.utf16()), path.size() * 2);
+        QTest::newRow("comment line") << comment << false;
+        QTest::newRow("comment line, default database there") << comment << true;
+        QTest::newRow("UTF-16, default database there") << utf16 << true;
+    }
+
+    void settingsFileThatCannotBeRead()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, defaultDatabase);
         QTemporaryDir dir;
         const QString iniPath = ProgramFolders::iniFileIn(dir.path());
-        const QByteArray text = "[Main]\n# заметка\n";
         {
             QFile ini(iniPath);
             QVERIFY(ini.open(QIODevice::WriteOnly));
             ini.write(text);
         }
-        {
-            ScriptedMessages messages;
-            QVERIFY(!Startup::openWorkplace(dir.path()));
-            QVERIFY2(messages.lastText().contains(QStringLiteral("не может прочитать")), qPrintable(messages.lastText()));
-            QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Base/korvena.db"))));
-            QFile ini(iniPath);
-            QVERIFY(ini.open(QIODevice::ReadOnly));
-            QCOMPARE(ini.readAll(), text);
-        }
-        DatabaseFile::createEmpty(ProgramFolders::defaultDatabaseDir(dir.path()));
+        const QString database = dir.filePath(QStringLiteral("Base/korvena.db"));
+        if (defaultDatabase)
+            DatabaseFile::createEmpty(ProgramFolders::defaultDatabaseDir(dir.path()));
+        const QByteArray databaseBefore = fileBytes(database);
         ScriptedMessages messages;
-        QVERIFY(Startup::openWorkplace(dir.path()));
-        QVERIFY(messages.shown.isEmpty());
+        QVERIFY(!Startup::openWorkplace(dir.path()));
+        QCOMPARE(messages.shown.size(), 1);
+        QVERIFY2(messages.lastText().contains(QStringLiteral("не может прочитать")), qPrintable(messages.lastText()));
+        QCOMPARE(QFile::exists(database), defaultDatabase);
+        QCOMPARE(fileBytes(database), databaseBefore);
+        QCOMPARE(fileBytes(iniPath), text);
     }
 
     void existingDatabaseIsOpenedAsItIs()
@@ -210,15 +233,29 @@ private slots:
     }
 
     // A database that cannot be written is said to be read-only at start-up, not at the first command.
+    // Neither a read-only file nor a folder where no rollback journal can be made gets past the start.
+    void readOnlyDatabase_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("file") << false << QStringLiteral("только для чтения");
+        QTest::newRow("folder") << true << QStringLiteral("доступ к ее папке");
+    }
+
     void readOnlyDatabase()
     {
+        QFETCH(bool, folder);
+        QFETCH(QString, message);
         TestDatabase t;
-        const QString file = DatabaseFile::pathIn(t.databaseDir());
+        const QString file = folder ? t.databaseDir() : DatabaseFile::pathIn(t.databaseDir());
         const bool root = ::geteuid() == 0;
         // The owner of everything ignores file modes; the immutable attribute stops even root.
         const auto protect = [&](bool on) {
-            if (!root)
-                return QFile::setPermissions(file, on ? QFile::ReadOwner : QFile::ReadOwner | QFile::WriteOwner);
+            if (!root) {
+                const QFile::Permissions readable =
+                    folder ? QFile::ReadOwner | QFile::ExeOwner : QFile::Permissions(QFile::ReadOwner);
+                return QFile::setPermissions(file, on ? readable : readable | QFile::WriteOwner);
+            }
             return QProcess::execute(QStringLiteral("chattr"), {on ? QStringLiteral("+i") : QStringLiteral("-i"), file}) == 0;
         };
         if (!protect(true))
@@ -228,7 +265,7 @@ private slots:
         const bool opened = static_cast<bool>(Startup::openWorkplace(t.programDir(), QStringLiteral("QSQLITE"), 200));
         protect(false);
         QVERIFY(!opened);
-        QVERIFY2(messages.shown.first().text.contains(u"только для чтения"), qPrintable(messages.shown.first().text));
+        QVERIFY2(messages.shown.first().text.contains(message), qPrintable(messages.shown.first().text));
     }
 
     // Another workstation holds the database longer than we wait: that is "busy", not "missing".

@@ -18,12 +18,14 @@ Opened failed(const StoreError &error)
     return Opened::failure(status, error.message(), error.detail());
 }
 
-// A write that changes nothing, rolled back: it needs the rights to write the file and to make
-// the rollback journal beside it.
+// A row written and rolled back: it needs the rights to write the file and to make the rollback
+// journal beside it. It must really change a page: SQLite skips writing a row rewritten with the
+// same bytes, and such a probe passed a folder where no journal can be made.
 void probeWriting(Database &db)
 {
     Transaction transaction(db);
-    db.exec(QStringLiteral("update meta set Value = Value where Name = ?"), {QStringLiteral("schema_version")});
+    db.exec(QStringLiteral("insert into meta (Name, Value) values (?, ?)"),
+            {QStringLiteral("write probe"), QStringLiteral("rolled back")});
 }
 
 } // namespace

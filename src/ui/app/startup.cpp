@@ -114,11 +114,10 @@ std::unique_ptr<AppContext> openWorkplace(const QString &programDir, const QStri
     const ProgramFolders folders = ProgramFolders::resolve(programDir, ini);
     const RunSettings run = RunSettings::read(ini);
     const ServerSettings server = ServerSettings::read(ini);
-    // A settings file that could not be read and so names no database would have a new, empty
-    // one made at the default place, and be overwritten by the first setting stored: the user is
-    // told instead.
-    if (!ini.readProblem().isEmpty() && !folders.databaseDirConfigured && !server.chosen()
-        && !QFileInfo::exists(DatabaseFile::pathIn(folders.databaseDir))) {
+    // A settings file that could not be read may name a database the program did not see: it
+    // would open the one at the default place instead, with none of the user's estimates, and
+    // overwrite the file with the first setting stored. The user is told instead.
+    if (!ini.readProblem().isEmpty()) {
         showError(ini.readProblem()
                   + QStringLiteral("\nИсправьте файл настроек или удалите его (программа создаст новый) и запустите "
                                    "программу снова."));
