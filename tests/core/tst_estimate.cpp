@@ -488,6 +488,40 @@ private slots:
         checkInvariants(s);
     }
 
+    // Three siblings sharing an order (two pastes, then adds): a move still passes exactly one
+    // neighbour, and no other line changes place.
+    void movingAmongThreeEqualOrders_data()
+    {
+        QTest::addColumn<bool>("up");
+        QTest::newRow("the first of three down") << false;
+        QTest::newRow("the second of three up") << true;
+    }
+
+    void movingAmongThreeEqualOrders()
+    {
+        QFETCH(bool, up);
+        Session s;
+        const int section = s.commands->addSection(1, QStringLiteral("С"), LineKind::Works);
+        const int a = s.commands->addWork(section, {QStringLiteral("А"), QString(), m("1"), m("1")});
+        const int b = s.commands->addWork(section, {QStringLiteral("Б"), QString(), m("1"), m("1")});
+        s.commands->copy(b);
+        const int firstPaste = s.commands->paste(a);
+        const int d = s.commands->addWork(section, {QStringLiteral("Д"), QString(), m("1"), m("1")});
+        const int secondPaste = s.commands->paste(a);
+        const int e = s.commands->addWork(section, {QStringLiteral("Е"), QString(), m("1"), m("1")});
+        QCOMPARE(s.model.childrenOf(section), QList<int>({a, secondPaste, firstPaste, b, d, e}));
+        QCOMPARE(s.line(b).idOrder, s.line(d).idOrder);
+        QCOMPARE(s.line(b).idOrder, s.line(e).idOrder);
+        QVERIFY(up ? s.commands->moveUp(d) : s.commands->moveDown(b));
+        const QList<int> moved{a, secondPaste, firstPaste, d, b, e};
+        QCOMPARE(s.model.childrenOf(section), moved);
+        // What is stored says the same, read back as a fresh window would.
+        EstimateModel reread;
+        EstimateCommands(s.t.db(), s.smetaId, reread).reload();
+        QCOMPARE(reread.childrenOf(section), moved);
+        checkInvariants(s);
+    }
+
     void copyingAnEstimateKeepsKeysAndOrder()
     {
         Session s;

@@ -347,6 +347,29 @@ int EstimateCommands::paste(int currentId)
 
 // ---- order -----------------------------------------------------------------------------------
 
+QList<ContentLine> EstimateCommands::untieOrder(int parentId, int order)
+{
+    QList<int> tied;
+    QSqlQuery query = m_db.exec(QStringLiteral("select Id from BContent where (IdSmeta = ?) and (ParentD = ?) and "
+                                               "(IdOrder = ?) order by Id"),
+                                {m_smetaId, parentId, order});
+    while (m_db.next(query))
+        tied.append(query.value(0).toInt());
+    if (tied.size() < 2)
+        return {};
+    m_db.exec(QStringLiteral("update BContent set IdOrder = IdOrder + ? where (IdSmeta = ?) and (IdOrder > ?)"),
+              {tied.size() - 1, m_smetaId, order});
+    QList<ContentLine> lines;
+    for (qsizetype i = 0; i < tied.size(); ++i) {
+        ContentLine line = stored(tied[i]);
+        line.idOrder = order + static_cast<int>(i);
+        m_db.exec(QStringLiteral("update BContent set IdOrder = ? where (IdSmeta = ?) and (Id = ?)"),
+                  {line.idOrder, m_smetaId, line.id});
+        lines.append(line);
+    }
+    return lines;
+}
+
 bool EstimateCommands::move(int id, bool up)
 {
     const int siblingId = up ? m_model.previousSibling(id) : m_model.nextSibling(id);
@@ -355,26 +378,33 @@ bool EstimateCommands::move(int id, bool up)
     Transaction transaction(m_db);
     ContentLine line = storedAsShown(id);
     ContentLine sibling = stored(siblingId);
-    const QString update = QStringLiteral("update BContent set IdOrder = ? where (IdSmeta = ?) and (Id = ?)");
-    if (line.idOrder != sibling.idOrder) {
-        std::swap(line.idOrder, sibling.idOrder);
-        m_db.exec(update, {line.idOrder, m_smetaId, line.id});
-        m_db.exec(update, {sibling.idOrder, m_smetaId, sibling.id});
-    } else {
-        // Equal orders (left by pastes): make room after them, and the one that is to come
-        // second takes it.
-        const int order = line.idOrder;
-        m_db.exec(QStringLiteral("update BContent set IdOrder = IdOrder + 1 where (IdSmeta = ?) and (IdOrder > ?)"),
-                  {m_smetaId, order});
-        ContentLine &second = up ? sibling : line;
-        second.idOrder = order + 1;
-        m_db.exec(update, {second.idOrder, m_smetaId, second.id});
-        transaction.commit();
-        m_model.shiftOrdersAfter(order, 1);
-        m_model.updateItem(second);
-        return true;
+    // Pastes can leave siblings sharing an order, shown by key among themselves. Swapping a
+    // shared order would move a line past more than its neighbour, so such siblings first get
+    // orders of their own, in the order shown, the later orders making room; the higher order
+    // first, so that its room is not moved again.
+    struct Untied
+    {
+        int order;
+        QList<ContentLine> lines;
+    };
+    QList<Untied> untied;
+    for (const int order : {std::max(line.idOrder, sibling.idOrder), std::min(line.idOrder, sibling.idOrder)}) {
+        if (untied.isEmpty() || untied.last().order != order)
+            untied.append({order, untieOrder(line.parentD, order)});
     }
+    line = stored(id);
+    sibling = stored(siblingId);
+    std::swap(line.idOrder, sibling.idOrder);
+    const QString update = QStringLiteral("update BContent set IdOrder = ? where (IdSmeta = ?) and (Id = ?)");
+    m_db.exec(update, {line.idOrder, m_smetaId, line.id});
+    m_db.exec(update, {sibling.idOrder, m_smetaId, sibling.id});
     transaction.commit();
+    for (const Untied &step : std::as_const(untied)) {
+        if (step.lines.isEmpty())
+            continue;
+        m_model.shiftOrdersAfter(step.order, static_cast<int>(step.lines.size()) - 1);
+        m_model.updateItems(step.lines);
+    }
     m_model.updateItem(line);
     m_model.updateItem(sibling);
     return true;

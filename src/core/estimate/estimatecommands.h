@@ -131,6 +131,10 @@ private:
     void insertRow(const ContentLine &line);
     LineClipboard clipboardOf(int id);
     bool move(int id, bool up);
+    // Gives the children of the parent that share the order orders of their own, from it on in
+    // the order of their keys, and moves every later order of the estimate on to make room.
+    // The lines given new orders, as stored now; none when fewer than two shared it.
+    QList<ContentLine> untieOrder(int parentId, int order);
     bool recalculateCoefficient(int lineId, const std::function<void()> &writeRows);
     // The lines below a line whose coefficient changed, as stored now, with KoefOut taken again
     // from their parents; and the statements that store them.
