@@ -256,21 +256,31 @@ void EstimateCommands::setPrice(int id, Money price)
     m_model.updateItems(ancestors);
 }
 
-int EstimateCommands::deleteLine(int id)
+QList<ContentLine> EstimateCommands::deleteStored(int id)
 {
-    const int neighbour = m_model.neighbourOf(id);
-    Transaction transaction(m_db);
     const ContentLine line = storedAsShown(id);
     m_db.exec(QStringLiteral("delete from BKoef where (IdSmeta = ?) and IdRec in (%1)").arg(Subtree),
               {m_smetaId, id, m_smetaId});
     m_db.exec(QStringLiteral("delete from BContent where (IdSmeta = ?) and Id in (%1)").arg(Subtree),
               {m_smetaId, id, m_smetaId});
-    const QList<ContentLine> ancestors = passUp(line.parentD, Money(), line.contribution());
-    transaction.commit();
+    return passUp(line.parentD, Money(), line.contribution());
+}
+
+int EstimateCommands::removeShown(int id, int neighbour, const QList<ContentLine> &ancestors)
+{
     m_model.removeItem(id);
     m_model.updateItems(ancestors);
     // When the neighbour went too, the cursor goes to the root line.
     return m_model.item(neighbour) ? neighbour : 1;
+}
+
+int EstimateCommands::deleteLine(int id)
+{
+    const int neighbour = m_model.neighbourOf(id);
+    Transaction transaction(m_db);
+    const QList<ContentLine> ancestors = deleteStored(id);
+    transaction.commit();
+    return removeShown(id, neighbour, ancestors);
 }
 
 // ---- the line clipboard ----------------------------------------------------------------------
@@ -289,17 +299,25 @@ LineClipboard EstimateCommands::clipboardOf(int id)
     return clipboard;
 }
 
+// The line and its coefficients are read in one transaction, so that they agree with each other,
+// and a cut line is deleted as it was read.
 void EstimateCommands::copy(int id)
 {
-    m_clipboard = clipboardOf(id);
+    Transaction transaction(m_db);
+    LineClipboard clipboard = clipboardOf(id);
+    transaction.commit();
+    m_clipboard = std::move(clipboard);
 }
 
 int EstimateCommands::cut(int id)
 {
+    const int neighbour = m_model.neighbourOf(id);
+    Transaction transaction(m_db);
     LineClipboard clipboard = clipboardOf(id);
-    const int neighbour = deleteLine(id);
+    const QList<ContentLine> ancestors = deleteStored(id);
+    transaction.commit();
     m_clipboard = std::move(clipboard);
-    return neighbour;
+    return removeShown(id, neighbour, ancestors);
 }
 
 int EstimateCommands::paste(int currentId)

@@ -130,6 +130,11 @@ private:
     void writePrices(const QList<ContentLine> &lines);
     void insertRow(const ContentLine &line);
     LineClipboard clipboardOf(int id);
+    // Deletes the line with everything below it and takes its sum off the sections above; their
+    // new values. Inside the caller's transaction.
+    QList<ContentLine> deleteStored(int id);
+    // The same in the window, after the commit; the line the cursor goes to.
+    int removeShown(int id, int neighbour, const QList<ContentLine> &ancestors);
     bool move(int id, bool up);
     // Gives the children of the parent that share the order orders of their own, from it on in
     // the order of their keys, and moves every later order of the estimate on to make room.
