@@ -1,5 +1,6 @@
 // The payments and expenses windows and their dialogs, driven as a user drives them, on a real
 // database; and the journal's and the editor's commands that open them.
+#include "common/dateedit.h"
 #include "common/moneyedit.h"
 #include "common/tftempdialog.h"
 #include "estimate/estimatecommands.h"
@@ -214,8 +215,11 @@ private slots:
         QTest::addColumn<QString>("focused");
         QTest::newRow("no date") << QString() << QStringLiteral("10") << QStringLiteral("Не введена Дата.")
                                  << QStringLiteral("edDate");
-        QTest::newRow("no valid date") << QStringLiteral("31.02.2009") << QStringLiteral("10")
-                                       << QStringLiteral("Не введена Дата.") << QStringLiteral("edDate");
+        // A date typed that is no date is not called missing.
+        QTest::newRow("no such day") << QStringLiteral("31.02.2009") << QStringLiteral("10") << DateEdit::invalidText()
+                                     << QStringLiteral("edDate");
+        QTest::newRow("half a date") << QStringLiteral("12.03") << QStringLiteral("10") << DateEdit::invalidText()
+                                     << QStringLiteral("edDate");
         QTest::newRow("no sum") << QStringLiteral("12.03.2009") << QString() << QStringLiteral("Не введена Сумма.")
                                 << QStringLiteral("edSumma");
     }

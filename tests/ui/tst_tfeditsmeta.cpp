@@ -299,7 +299,7 @@ private slots:
         w.commands().addWork(section, {QStringLiteral("Кладка"), QString(), m("2"), m("100")});
         w.setCurrentLineId(section);
         answerKoefDialog(QStringLiteral("Зима"), QStringLiteral("1.15"));
-        whenShown(QStringLiteral("TfKoef"), [](QWidget *list) {
+        whenShown(QStringLiteral("TfKoef"), [&w](QWidget *list) {
             QCOMPARE(list->windowTitle(), QStringLiteral("Коэффициенты / Стены"));
             QAbstractItemModelTester tester(list->findChild<QTableView *>(QStringLiteral("grList"))->model(),
                                             QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -307,6 +307,8 @@ private slots:
             auto *view = list->findChild<QTableView *>(QStringLiteral("grList"));
             QCOMPARE(view->model()->rowCount(), 1);
             QCOMPARE(view->model()->index(0, 1).data().toString(), QStringLiteral("1.15"));
+            // The total bar follows the tree while the list is still open.
+            QCOMPARE(w.totalText(), QStringLiteral("230.00 р."));
             QTest::keyClick(view, Qt::Key_Escape);
         });
         press(w.contentPane(), Qt::Key_K, Qt::ControlModifier);

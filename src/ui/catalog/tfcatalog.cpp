@@ -1034,6 +1034,10 @@ void TfCatalog::importFromSpreadsheet()
     QList<CatalogRow> loaded;
     if (ShowImportExcel(this, m_context.db(), *section, &loaded) == 1)
         showImported(section->id, loaded);
+    // The window manager may hand the focus to the journal when the wizard closes after its
+    // message; the user goes on here, and an Esc meant for the catalog must not end the program.
+    raise();
+    activateWindow();
 }
 
 void TfCatalog::showImported(int sectionId, const QList<CatalogRow> &rows)

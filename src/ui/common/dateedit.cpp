@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QCalendarWidget>
 
+#include <algorithm>
+
 DateEdit::DateEdit(QWidget *parent) : QLineEdit(parent)
 {
     setInputMask(QStringLiteral("00.00.0000;_"));
@@ -18,6 +20,12 @@ DateEdit::DateEdit(QWidget *parent) : QLineEdit(parent)
 QDate DateEdit::date() const
 {
     return Formats::parseDate(text());
+}
+
+bool DateEdit::isBlank() const
+{
+    const QString typed = text();
+    return std::none_of(typed.cbegin(), typed.cend(), [](QChar c) { return c.isDigit(); });
 }
 
 void DateEdit::setDate(const QDate &date)

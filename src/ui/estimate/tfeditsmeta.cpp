@@ -107,6 +107,9 @@ TfEditSmeta::TfEditSmeta(AppContext &context, const Options &options, QWidget *p
     layout->addLayout(bottom);
 
     restoreSettings();
+    // The coefficients window changes lines while it stays open: the total follows every change,
+    // so that the bar never shows another figure than the tree.
+    connect(m_model.get(), &QAbstractItemModel::dataChanged, this, &TfEditSmeta::updateTotals);
     run([this] { m_commands->reload(); });
     // A total beyond the range of amounts is said at once, not only shown as unreadable.
     runReporting([this] { m_commands->totalAfterDiscount(); });

@@ -44,7 +44,7 @@ void FinanceDialog::confirm()
 {
     const QDate date = m_date->date();
     if (!date.isValid())
-        return refuse(QStringLiteral("Не введена Дата."), m_date);
+        return refuse(m_date->isBlank() ? QStringLiteral("Не введена Дата.") : DateEdit::invalidText(), m_date);
     const std::optional<Money> summa = m_summa->value();
     if (!summa)
         return refuse(QStringLiteral("Не введена Сумма."), m_summa);

@@ -113,7 +113,7 @@ void TfEditTitle::confirm()
 {
     const QDate date = m_date->date();
     if (!date.isValid())
-        return refuse(QStringLiteral("Не указана Дата."), m_date);
+        return refuse(m_date->isBlank() ? QStringLiteral("Не указана Дата.") : DateEdit::invalidText(), m_date);
     bool numberOk = false;
     const int number = m_number->text().toInt(&numberOk);
     if (!numberOk || number < 1)

@@ -238,6 +238,9 @@ void TfDesigner::buildDataList()
     m_dataList->setRootIsDecorated(true);
     addNames(nullptr, m_dataList, *ReportShape::of(m_report.data()));
     m_dataList->expandAll();
+    // Both columns whole: names as long as they are, the kind beside them.
+    m_dataList->resizeColumnToContents(0);
+    m_dataList->resizeColumnToContents(1);
     m_dataList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     connect(m_dataList, &QTreeWidget::itemActivated, this, &TfDesigner::insertName);
 }

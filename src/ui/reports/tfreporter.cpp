@@ -120,7 +120,8 @@ TfReporter::~TfReporter()
 void TfReporter::buildCommands()
 {
     QAction *print = m_actions.add("btnPrint", QStringLiteral("Печать"));
-    print->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter), QKeySequence(Qt::CTRL | Qt::Key_P)});
+    // The menu names the first key: Ctrl+P, as users look for it; both Enter keys print too.
+    print->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_P), QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     print->setIcon(Icons::get(QStringLiteral("document-print"), QStyle::SP_FileIcon));
     connect(print, &QAction::triggered, this, &TfReporter::print);
 
