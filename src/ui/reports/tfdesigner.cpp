@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTimer>
@@ -149,7 +150,12 @@ TfDesigner::TfDesigner(ReportObject &report, const QString &templateFolder, QWid
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 3);
     splitter->setStretchFactor(2, 2);
-    splitter->setSizes({240, 560, 460});
+    // The data list starts wide enough for both its columns, names and kinds whole.
+    m_dataList->resizeColumnToContents(0);
+    m_dataList->resizeColumnToContents(1);
+    const int dataListWidth = m_dataList->columnWidth(0) + m_dataList->columnWidth(1) + 2 * m_dataList->frameWidth()
+                              + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
+    splitter->setSizes({std::max(240, dataListWidth), 560, 460});
 
     auto *status = new QStatusBar(this);
     status->setSizeGripEnabled(false);
@@ -238,9 +244,6 @@ void TfDesigner::buildDataList()
     m_dataList->setRootIsDecorated(true);
     addNames(nullptr, m_dataList, *ReportShape::of(m_report.data()));
     m_dataList->expandAll();
-    // Both columns whole: names as long as they are, the kind beside them.
-    m_dataList->resizeColumnToContents(0);
-    m_dataList->resizeColumnToContents(1);
     m_dataList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     connect(m_dataList, &QTreeWidget::itemActivated, this, &TfDesigner::insertName);
 }
