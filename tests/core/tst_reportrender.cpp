@@ -219,6 +219,50 @@ private slots:
         QVERIFY(pages.last().contains(QStringLiteral("Сумма прописью: Девятьсот рублей 00 копеек")));
     }
 
+    // A row is never split across two pages, and no text of another page hides in a page's text:
+    // every row, a long name of several lines included, reads back whole on one page and once
+    // only, and every page after the first repeats the header. A page break asked for starts a
+    // page.
+    void rowsStayWholeOnTheirPage()
+    {
+        QString html = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\" "
+                                      "style=\"border-collapse: collapse\"><thead><tr><th>N/n</th><th width=\"30%\">"
+                                      "Наименование</th><th>Сумма</th></tr></thead>");
+        const int rows = 150;
+        for (int row = 1; row <= rows; ++row) {
+            const QString name = row % 3 == 0 ? QStringLiteral("начало %1 длинного наименования работы, которое "
+                                                               "занимает несколько строк в ячейке, конец %1")
+                                              : QStringLiteral("начало %1 конец %1");
+            html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3.00</td></tr>")
+                        .arg(QString::number(row), name.arg(row), QString::number(row * 10));
+        }
+        html += QStringLiteral("</table><p style=\"page-break-before: always\">Отдельный лист</p>");
+        const ReportDocument document(html);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("rows.pdf"));
+        ReportExport::writePdf(document, path);
+        QStringList pages =
+            readBack(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")})
+                .split(u'\f');
+        if (pages.last().trimmed().isEmpty())
+            pages.removeLast();
+        QCOMPARE(pages.size(), document.pageCount());
+        QVERIFY(pages.size() >= 4);
+        const QString all = pages.join(u'\n');
+        for (int row = 1; row <= rows; ++row) {
+            const QRegularExpression start(QStringLiteral("начало %1\\b").arg(row));
+            const QRegularExpression end(QStringLiteral("конец %1\\b").arg(row));
+            QCOMPARE(all.count(end), 1);
+            const auto onPage = std::find_if(pages.cbegin(), pages.cend(), [&](const QString &page) {
+                return page.contains(end);
+            });
+            QVERIFY2(onPage->contains(start), qPrintable(QStringLiteral("row %1 is split").arg(row)));
+        }
+        for (const QString &page : std::as_const(pages).sliced(0, pages.size() - 1))
+            QVERIFY2(page.contains(u"Наименование"), qPrintable(page));
+        QCOMPARE(pages.last().trimmed(), QStringLiteral("Отдельный лист\n\nСтраница %1").arg(pages.size()));
+    }
+
     // Each page shows only its own share: the rows of the page before do not run into the top
     // margin, nor the rows of the page after into the bottom one.
     void pagesStayInsideTheirMargins()

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class QImage;
 class QPagedPaintDevice;
@@ -17,8 +18,11 @@ class QTextDocument;
 //
 // The layout works in pixels of 1/96 inch on every workstation, whatever its screen, so a report
 // breaks into the same pages everywhere, and widths and indentation in a template's HTML mean
-// the same on paper. A <thead> row repeats at the top of every page a table runs over. The page
-// footer ("Страница 2") is painted in a band of its own below the text, not in the HTML.
+// the same on paper. The text is laid out as one strip and cut into pages here, between the rows
+// of a table and between the lines of a paragraph: a row is never split across two pages, unless
+// it is taller than a page. A <thead> row repeats at the top of every page a table runs over, and
+// a block or table that asks for a page break before it (page-break-before: always) gets it. The
+// page footer ("Страница 2") is painted in a band of its own below the text, not in the HTML.
 class ReportDocument
 {
 public:
@@ -56,8 +60,19 @@ public:
     void print(QPagedPaintDevice &device, int first, int last) const;
 
 private:
+    // A page: its share of the strip, and the header rows of the table it continues, if any.
+    struct Page
+    {
+        qreal top = 0;
+        qreal bottom = 0;
+        qreal headerTop = 0;
+        qreal headerBottom = 0;
+    };
+
     QRectF textRect() const;
     QRectF footerRect() const;
+    void paginate();
+    void paintStrip(QPainter &painter, qreal from, qreal to, qreal atY) const;
     void paintFooter(QPainter &painter, int page) const;
 
     // Font metrics at 96 dots per inch, whatever the screen; declared first, as the layout uses it.
@@ -65,4 +80,5 @@ private:
     std::unique_ptr<QTextDocument> m_document;
     QPageLayout m_pageLayout;
     QString m_footer;
+    std::vector<Page> m_pages;
 };
