@@ -217,7 +217,7 @@ void addFactor(EstimateCommands &commands, Rng &rng, int lineId)
 {
     const Factor &factor = rng.pick(factors());
     const KoefRow row{0, commands.smetaId(), lineId, factor.name, factor.koef};
-    if (!commands.saveCoefficient(row))
+    if (commands.addCoefficient(row) == 0)
         throw std::logic_error("estimate data: a coefficient was refused");
 }
 
