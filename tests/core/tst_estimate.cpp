@@ -492,14 +492,22 @@ private slots:
     // neighbour, and no other line changes place.
     void movingAmongThreeEqualOrders_data()
     {
+        // Places in the section before the move: А, the second paste, the first paste, Б, Д, Е;
+        // Б, Д and Е share an order.
+        QTest::addColumn<int>("mover");
         QTest::addColumn<bool>("up");
-        QTest::newRow("the first of three down") << false;
-        QTest::newRow("the second of three up") << true;
+        QTest::addColumn<QList<int>>("after");
+        QTest::newRow("the first of three down") << 3 << false << QList<int>{0, 1, 2, 4, 3, 5};
+        QTest::newRow("the second of three up") << 4 << true << QList<int>{0, 1, 2, 4, 3, 5};
+        QTest::newRow("the last of three up") << 5 << true << QList<int>{0, 1, 2, 3, 5, 4};
+        QTest::newRow("a line down into three") << 2 << false << QList<int>{0, 1, 3, 2, 4, 5};
     }
 
     void movingAmongThreeEqualOrders()
     {
+        QFETCH(int, mover);
         QFETCH(bool, up);
+        QFETCH(QList<int>, after);
         Session s;
         const int section = s.commands->addSection(1, QStringLiteral("С"), LineKind::Works);
         const int a = s.commands->addWork(section, {QStringLiteral("А"), QString(), m("1"), m("1")});
@@ -509,11 +517,14 @@ private slots:
         const int d = s.commands->addWork(section, {QStringLiteral("Д"), QString(), m("1"), m("1")});
         const int secondPaste = s.commands->paste(a);
         const int e = s.commands->addWork(section, {QStringLiteral("Е"), QString(), m("1"), m("1")});
-        QCOMPARE(s.model.childrenOf(section), QList<int>({a, secondPaste, firstPaste, b, d, e}));
+        const QList<int> before{a, secondPaste, firstPaste, b, d, e};
+        QCOMPARE(s.model.childrenOf(section), before);
         QCOMPARE(s.line(b).idOrder, s.line(d).idOrder);
         QCOMPARE(s.line(b).idOrder, s.line(e).idOrder);
-        QVERIFY(up ? s.commands->moveUp(d) : s.commands->moveDown(b));
-        const QList<int> moved{a, secondPaste, firstPaste, d, b, e};
+        QVERIFY(up ? s.commands->moveUp(before[mover]) : s.commands->moveDown(before[mover]));
+        QList<int> moved;
+        for (int place : after)
+            moved.append(before[place]);
         QCOMPARE(s.model.childrenOf(section), moved);
         // What is stored says the same, read back as a fresh window would.
         EstimateModel reread;
