@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
@@ -507,14 +508,20 @@ private slots:
 
         int old = 0;
         int midway = 0;  // killed with the rollback journal of the replacement on disk
-        const int attempts = 6;
+        const int attempts = 10;
+        // A busy machine runs one restore slower than the next: a kill that came too late for the
+        // journal is tried earlier next time.
+        qint64 killWithinMs = std::max<qint64>(replacingMs, 1);
         for (int attempt = 0; attempt < attempts; ++attempt) {
             QProcess child;
             startRestore(child);
-            QTest::qSleep(int(QRandomGenerator::global()->bounded(replacingMs)));
+            QTest::qSleep(int(QRandomGenerator::global()->bounded(killWithinMs)));
             ::kill(pid_t(child.processId()), SIGKILL);
             QVERIFY(child.waitForFinished(10000));
-            midway += QFileInfo(databasePath + QStringLiteral("-journal")).size() > 0 ? 1 : 0;
+            const bool killedMidway = QFileInfo(databasePath + QStringLiteral("-journal")).size() > 0;
+            midway += killedMidway ? 1 : 0;
+            if (!killedMidway)
+                killWithinMs = std::max<qint64>(killWithinMs / 2, 1);
             const QMap<QString, QByteArray> after = contentAfter();
             QVERIFY2(after == oldHashes || after == newHashes, "the database holds a mix of old and new tables");
             old += after == oldHashes ? 1 : 0;
