@@ -31,9 +31,12 @@ public:
     // A4 with margins of 15 mm.
     static QPageLayout defaultPageLayout(QPageLayout::Orientation orientation = QPageLayout::Portrait);
 
+    // The page footer of most printouts.
+    static QString defaultFooter() { return QStringLiteral("Страница %1"); }
+
     // footer: the page footer, "%1" standing for the page number from 1; empty for none.
     explicit ReportDocument(const QString &html, const QPageLayout &pageLayout = defaultPageLayout(),
-                            const QString &footer = QStringLiteral("Страница %1"));
+                            const QString &footer = defaultFooter());
     ~ReportDocument();
     ReportDocument(const ReportDocument &) = delete;
     ReportDocument &operator=(const ReportDocument &) = delete;

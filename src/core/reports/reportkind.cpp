@@ -11,15 +11,15 @@
 namespace {
 
 const std::array<ReportKind, 9> Kinds{{
-    {ReportKinds::Smeta, u"Смета", &Settings::FormSmeta, u"Страница %1"},
-    {ReportKinds::Raschet, u"Расчет стоимости", &Settings::FormRaschet, u"Страница %1"},
-    {ReportKinds::Catalog, u"Каталог", &Settings::FormCatalog, u"Страница %1"},
+    {ReportKinds::Smeta, u"Смета", &Settings::FormSmeta},
+    {ReportKinds::Raschet, u"Расчет стоимости", &Settings::FormRaschet},
+    {ReportKinds::Catalog, u"Каталог", &Settings::FormCatalog},
     {ReportKinds::Journal, u"Журнал смет", &Settings::FormJournal, u"Стр. %1"},
-    {ReportKinds::RBrigada, u"Реестр по бригадам", &Settings::FormRBrigada, u"Страница %1"},
-    {ReportKinds::RCustomer, u"Реестр по заказчикам", &Settings::FormRCustomer, u"Страница %1"},
-    {ReportKinds::OplataRashod, u"Оплата и расходы", &Settings::FormOplataRashod, u"Страница %1"},
-    {ReportKinds::Oplata, u"Оплата", &Settings::FormOplata, u"Страница %1"},
-    {ReportKinds::Rashod, u"Расходы", &Settings::FormRashod, u"Страница %1"},
+    {ReportKinds::RBrigada, u"Реестр по бригадам", &Settings::FormRBrigada},
+    {ReportKinds::RCustomer, u"Реестр по заказчикам", &Settings::FormRCustomer},
+    {ReportKinds::OplataRashod, u"Оплата и расходы", &Settings::FormOplataRashod},
+    {ReportKinds::Oplata, u"Оплата", &Settings::FormOplata},
+    {ReportKinds::Rashod, u"Расходы", &Settings::FormRashod},
 }};
 
 } // namespace

@@ -27,7 +27,8 @@ struct ReportKind
     int number;
     const char16_t *subfolder;            // under the forms folder: "Смета", "Журнал смет" ...
     const Setting<QString> *formsKey;     // its key in [Forms]
-    const char16_t *pageFooter;           // under every page, "%1" standing for its number
+    // Under every page, "%1" standing for its number; none: the usual ReportDocument::defaultFooter().
+    const char16_t *pageFooter = nullptr;
 
     // Every kind of the table, in the order of their numbers.
     static std::span<const ReportKind> all();

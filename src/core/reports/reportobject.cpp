@@ -18,7 +18,8 @@ ReportObject ReportObject::ofKind(int kind)
     const ReportKind *found = ReportKind::find(kind);
     if (!found)
         return ReportObject(QString());
-    return ReportObject(found->builtInTemplate(), QString::fromUtf16(found->pageFooter));
+    return ReportObject(found->builtInTemplate(), found->pageFooter ? QString::fromUtf16(found->pageFooter)
+                                                                    : ReportDocument::defaultFooter());
 }
 
 bool ReportObject::load(const QString &path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reportdata.h"
+#include "reportdocument.h"
 
 #include <QString>
 
@@ -17,7 +18,8 @@ public:
     static QString untitled() { return QStringLiteral("Untitled"); }
 
     // A report object with this built-in template and page footer ("%1" for the page number).
-    explicit ReportObject(const QString &builtInTemplate, const QString &pageFooter = QStringLiteral("Страница %1"));
+    explicit ReportObject(const QString &builtInTemplate,
+                          const QString &pageFooter = ReportDocument::defaultFooter());
     // A report object of the kind, with the kind's built-in template and page footer.
     static ReportObject ofKind(int kind);
 
