@@ -410,8 +410,10 @@ bool EstimateCommands::move(int id, bool up)
         if (untied.isEmpty() || untied.last().order != order)
             untied.append({order, untieOrder(line.parentD, order)});
     }
-    line = stored(id);
-    sibling = stored(siblingId);
+    if (std::ranges::any_of(untied, [](const Untied &step) { return !step.lines.isEmpty(); })) {
+        line = stored(id);
+        sibling = stored(siblingId);
+    }
     std::swap(line.idOrder, sibling.idOrder);
     const QString update = QStringLiteral("update BContent set IdOrder = ? where (IdSmeta = ?) and (Id = ?)");
     m_db.exec(update, {line.idOrder, m_smetaId, line.id});

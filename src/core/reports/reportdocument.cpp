@@ -163,7 +163,7 @@ void ReportDocument::paginate()
     size_t next = 0;
     for (;;) {
         if (page.headerBottom - page.headerTop >= height / 2)
-            page.headerTop = page.headerBottom = 0;  // a header that leaves no room for rows is not repeated
+            page.headerTop = page.headerBottom = 0;  // a header of half a page or more is not repeated
         const qreal limit = page.top + height - (page.headerBottom - page.headerTop);
         while (next < cuts.size() && cuts[next].y <= page.top + Epsilon)
             ++next;
