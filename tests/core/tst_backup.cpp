@@ -509,8 +509,9 @@ private slots:
         int old = 0;
         int midway = 0;  // killed with the rollback journal of the replacement on disk
         const int attempts = 10;
-        // A busy machine runs one restore slower than the next: a kill that came too late for the
-        // journal is tried earlier next time.
+        // A busy machine runs one restore slower than the next: a kill that came after the commit
+        // is tried earlier next time, and one that came before the first write, later.
+        const qint64 longestMs = std::max<qint64>(2 * replacingMs, 1);
         qint64 killWithinMs = std::max<qint64>(replacingMs, 1);
         for (int attempt = 0; attempt < attempts; ++attempt) {
             QProcess child;
@@ -519,12 +520,14 @@ private slots:
             ::kill(pid_t(child.processId()), SIGKILL);
             QVERIFY(child.waitForFinished(10000));
             const bool killedMidway = QFileInfo(databasePath + QStringLiteral("-journal")).size() > 0;
-            midway += killedMidway ? 1 : 0;
-            if (!killedMidway)
-                killWithinMs = std::max<qint64>(killWithinMs / 2, 1);
             const QMap<QString, QByteArray> after = contentAfter();
             QVERIFY2(after == oldHashes || after == newHashes, "the database holds a mix of old and new tables");
+            midway += killedMidway ? 1 : 0;
             old += after == oldHashes ? 1 : 0;
+            if (!killedMidway && after == newHashes)
+                killWithinMs = std::max<qint64>(killWithinMs / 2, 1);
+            else if (!killedMidway)
+                killWithinMs = std::min(killWithinMs * 2, longestMs);
         }
         qInfo("replacing took %lld ms; of %d killed restores %d were killed midway, %d left the old database",
               replacingMs, attempts, midway, old);
