@@ -107,6 +107,11 @@ private slots:
         TfMessage dialog(Message{3, 1, 0, QStringLiteral("Это данные от <img src=\"%1\">.").arg(picture),
                                  QStringLiteral("<b>Ошибка</b>")});
         QCOMPARE(dialog.size(), QSize(360, 174));
+        for (const char *name : {"lblText", "lblCaption"}) {
+            const QLabel *label = dialog.findChild<QLabel *>(QLatin1String(name));
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+        }
+        QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("lblCaption"))->text(), QStringLiteral("<b>Ошибка</b>"));
     }
 
     void placement()
