@@ -38,11 +38,6 @@ QString queryOf(int kind)
 
 namespace PickList {
 
-bool isKind(int kind)
-{
-    return !queryOf(kind).isEmpty();
-}
-
 QString caption(int kind)
 {
     switch (kind) {

@@ -30,7 +30,6 @@ struct Entry
     std::optional<Money> koef;  // kinds Coefficients only: the largest value of the name
 };
 
-bool isKind(int kind);
 // The dialog's caption: "Поиск" followed by the kind's suffix.
 QString caption(int kind);
 // The distinct values of a kind, each once, in the order of their text.

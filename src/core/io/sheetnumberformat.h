@@ -27,8 +27,6 @@ public:
     static SheetNumberFormat fromExcelId(int id);
 
     Kind kind() const { return m_kind; }
-    int minimumDecimals() const { return m_minDecimals; }
-    int maximumDecimals() const { return m_maxDecimals; }
 
     // General: the value at Excel's precision of 15 significant digits, without trailing zeros,
     // so the noise of binary fractions (0.30000000000000004) never shows. Decimals: rounded to

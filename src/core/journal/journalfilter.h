@@ -32,7 +32,6 @@ public:
 
     void set(const ColumnCondition &condition);
     void clear(int column);
-    void clearAll() { m_conditions.clear(); }
     bool isEmpty() const { return m_conditions.isEmpty(); }
     const ColumnCondition *conditionOf(int column) const;
 
@@ -55,7 +54,6 @@ public:
     explicit JournalProxy(QObject *parent = nullptr);
 
     void setJournalModel(JournalModel *model);
-    JournalModel *journalModel() const { return m_model; }
     const JournalFilter &filter() const { return m_filter; }
     void setFilter(const JournalFilter &filter);
 

@@ -79,13 +79,6 @@ ReportError engineError(const TemplateScanner &scanner, const std::string &engin
 
 } // namespace
 
-void checkReportTemplate(const QString &templateText, const ReportData &data)
-{
-    const std::string text = templateText.toStdString();
-    const TemplateScanner scanner(text);
-    TemplateCheck(scanner, *ReportShape::of(data)).run();
-}
-
 QString renderReport(const QString &templateText, const ReportData &data)
 {
     const std::string text = templateText.toStdString();

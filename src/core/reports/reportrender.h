@@ -10,11 +10,8 @@
 // section shows ({{#IsTree}}...{{/IsTree}}, {{^IsTree}}...{{/IsTree}}). Values are HTML-escaped
 // unless written {{{name}}}.
 
-// Checks a template against the data it will be filled from: every tag closed, every section
-// closed by its own name, and every name one that the data has where the tag stands (a field of
-// the dataset whose section encloses it, a nested dataset, a variable or a dataset). Throws
-// ReportError at the first fault, with its line and column.
-void checkReportTemplate(const QString &templateText, const ReportData &data);
-
-// The report's HTML: the template checked as above, then filled from the data.
+// The report's HTML. The template is first checked against the data it will be filled from:
+// every tag closed, every section closed by its own name, and every name one that the data has
+// where the tag stands (a field of the dataset whose section encloses it, a nested dataset, a
+// variable or a dataset). Throws ReportError at the first fault, with its line and column.
 QString renderReport(const QString &templateText, const ReportData &data);

@@ -123,12 +123,6 @@ void TfKoef::done(int result)
     QDialog::done(result);
 }
 
-int TfKoef::currentKoefId() const
-{
-    const QModelIndex current = m_list->currentIndex();
-    return current.isValid() ? m_model->rowAt(current.row()).id : 0;
-}
-
 void TfKoef::reloadAt(int koefId)
 {
     m_model->setRows(m_commands.coefficients(m_lineId));

@@ -20,7 +20,6 @@ public:
     void add();
     void edit();
     void remove();
-    int currentKoefId() const;
     KoefListModel *listModel() const { return m_model; }
 
 protected:

@@ -14,7 +14,6 @@ public:
 
     void setFilterableColumns(const QSet<int> &columns) { m_filterable = columns; }
     void setFilterButtonsShown(bool shown);
-    bool filterButtonsShown() const { return m_buttonsShown; }
     // Columns whose filter is set draw their button marked.
     void setFilteredColumns(const QSet<int> &columns);
     QRect filterButtonRect(int logicalIndex) const;
