@@ -237,7 +237,8 @@ private slots:
         };
         act(w, "actDelete")->trigger();
         QCOMPARE(messages.shown.size(), 2);
-        QCOMPARE(messages.lastText(), Journal::changedElsewhereMessage());
+        QCOMPARE(messages.lastText(), QStringLiteral("Смета изменена на другом компьютере и не удалена. Обновите "
+                                                     "список смет (F5) и повторите удаление."));
         QCOMPARE(EstimateHeaders::load(j.t.db(), j.d)->customer, QStringLiteral("Кузнецов"));
     }
 

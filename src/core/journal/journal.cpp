@@ -161,8 +161,8 @@ void deleteEstimate(Database &db, const JournalRow &shown)
 
 QString changedElsewhereMessage()
 {
-    return QStringLiteral("Смета не найдена: возможно, ее удалили или изменили на другом компьютере. Обновите список "
-                          "смет (F5).");
+    return QStringLiteral("Смета изменена на другом компьютере и не удалена. Обновите список смет (F5) и повторите "
+                          "удаление.");
 }
 
 } // namespace Journal
