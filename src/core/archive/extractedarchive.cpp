@@ -47,8 +47,13 @@ void ExtractedArchive::checkVersion(const QString &expected) const
     QByteArray line;
     if (!m_files.isEmpty()) {
         QFile file(m_files.first().path);
-        if (file.open(QIODevice::ReadOnly))
-            line = file.read(VersionBytes);
+        if (!file.open(QIODevice::ReadOnly))
+            throw ArchiveError(ArchiveError::Reason::CannotOpen,
+                               QStringLiteral("Не удалось прочитать файл «%1», извлечённый из архива, в папке Temp "
+                                              "программы. Проверьте доступ к этой папке.")
+                                   .arg(m_files.first().name),
+                               file.errorString());
+        line = file.read(VersionBytes);
     }
     VersionLine::check(m_files.isEmpty() ? QString() : m_files.first().name, line, expected);
 }
