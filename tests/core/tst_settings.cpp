@@ -141,7 +141,7 @@ private slots:
         QTemporaryDir dir;
         IniFile ini(ProgramFolders::iniFileIn(dir.path()));
         const ProgramFolders folders = ProgramFolders::resolve(dir.path(), ini);
-        QVERIFY(folders.createWorkingFolders());
+        folders.createWorkingFolders();
         QVERIFY(QDir(dir.filePath(QStringLiteral("Temp"))).exists());
         QVERIFY(QDir(dir.filePath(QStringLiteral("Формы"))).exists());
         QVERIFY(QDir(dir.filePath(QStringLiteral("PRIV"))).exists());

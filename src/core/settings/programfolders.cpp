@@ -35,7 +35,8 @@ ProgramFolders ProgramFolders::resolve(const QString &programDir, const IniFile 
     return folders;
 }
 
-bool ProgramFolders::createWorkingFolders() const
+void ProgramFolders::createWorkingFolders() const
 {
-    return QDir().mkpath(tempDir) && QDir().mkpath(privDir) && QDir().mkpath(formsDir);
+    for (const QString &dir : {tempDir, privDir, formsDir})
+        QDir().mkpath(dir);
 }

@@ -22,8 +22,10 @@ struct ProgramFolders
     static QString defaultDatabaseDir(const QString &programDir);
     static ProgramFolders resolve(const QString &programDir, const IniFile &ini);
 
-    // Creates the working, private and forms folders where they are missing.
-    bool createWorkingFolders() const;
+    // Creates the working, private and forms folders where they are missing. A folder that cannot
+    // be made now is not an error here: each command that needs one makes it again and reports
+    // its own failure, naming the folder.
+    void createWorkingFolders() const;
 };
 
 // A folder name as the settings store it: with the separator at its end.
