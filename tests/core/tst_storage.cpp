@@ -401,29 +401,6 @@ private slots:
         QVERIFY(SqlValue::money(std::nullopt).isNull());
         QVERIFY(SqlValue::date(QDate()).isNull());
     }
-
-    void packingKeepsDataAndSwallowsFailure()
-    {
-        TestDatabase t;
-        t.addEstimate(QDate(2009, 3, 10), 1);
-        PackTable(t.db(), QStringLiteral("BSmeta"));
-        QCOMPARE(t.count(QStringLiteral("BSmeta")), 1);
-
-        // Another workstation in the middle of a command: packing fails and nothing is reported.
-        // (A server's packing waits for the other workstation instead.)
-        if (!t.onServer()) {
-            auto other = Database::openSqlite(DatabaseFile::pathIn(t.databaseDir()));
-            Transaction busy(*other);
-            other->exec(QStringLiteral("insert into BSmeta (Id) values (99)"));
-            t.db().exec(QStringLiteral("PRAGMA busy_timeout = 0"));
-            PackTable(t.db(), QStringLiteral("BSmeta"));
-            busy.commit();
-            QCOMPARE(t.count(QStringLiteral("BSmeta")), 2);
-        }
-        // Names that are not tables of ours never reach a statement.
-        PackTable(t.db(), QStringLiteral("BSmeta; drop table BSmeta"));
-        QVERIFY(Schema::hasMainTables(t.db()));
-    }
 };
 
 QTEST_GUILESS_MAIN(TestStorage)

@@ -112,13 +112,6 @@ QVariant Dialect::boundMoney(Money value) const
     return QVariant(value.toString());
 }
 
-QStringList Dialect::packStatements(const QString &table) const
-{
-    if (m_kind == Kind::SQLite)
-        return {QStringLiteral("REINDEX %1").arg(table), QStringLiteral("VACUUM")};
-    return {QStringLiteral("VACUUM FULL %1").arg(table), QStringLiteral("REINDEX TABLE %1").arg(table)};
-}
-
 QString Dialect::tableNamesQuery() const
 {
     if (m_kind == Kind::SQLite)

@@ -39,8 +39,6 @@ public:
     // True when an SQLite file can be attached to a connection of this store, so that rows move
     // between them inside the store (backups' table files); otherwise they are copied row by row.
     bool attachesSqliteFiles() const { return m_kind == Kind::SQLite; }
-    // Statements that compact one table and rebuild its indexes.
-    QStringList packStatements(const QString &table) const;
     // Lists the user tables of the database, one name per row.
     QString tableNamesQuery() const;
     // Lists the fields of one table in their order, one name per row (a server gives them in lower

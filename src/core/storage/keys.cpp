@@ -170,16 +170,3 @@ void forgetEstimate(Database &db, int estimateId)
 }
 
 } // namespace Keys
-
-void PackTable(Database &db, const QString &table)
-{
-    // Only the program's own table names reach a statement here.
-    if (!Schema::mainTables().contains(table, Qt::CaseInsensitive) || db.inTransaction())
-        return;
-    try {
-        for (const QString &statement : db.dialect().packStatements(table))
-            db.exec(statement);
-    } catch (const StoreError &) {
-        // Left as it was; the caller goes on.
-    }
-}

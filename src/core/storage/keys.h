@@ -44,7 +44,3 @@ void recordRows(Database &db);
 void recordRowsOfEstimate(Database &db, int estimateId);
 
 } // namespace Keys
-
-// Compacts one main table and rebuilds its indexes. Failure is not an error for the caller (a
-// table held by another workstation stays as it was), so nothing is reported.
-void PackTable(Database &db, const QString &table);
