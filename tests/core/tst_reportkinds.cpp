@@ -1,3 +1,4 @@
+#include "backupsupport.h"
 #include "reports/reporterror.h"
 #include "reports/reportkind.h"
 #include "reports/reportobject.h"
@@ -41,11 +42,8 @@ struct Installation
     explicit Installation(const QByteArray &ini = QByteArray())
     {
         iniFileName = ProgramFolders::iniFileIn(dir.path());
-        if (!ini.isEmpty()) {
-            QFile file(iniFileName);
-            if (file.open(QIODevice::WriteOnly))
-                file.write(ini);
-        }
+        if (!ini.isEmpty())
+            writeFileBytes(iniFileName, ini);
         formsDir = ProgramFolders::resolve(dir.path(), IniFile(iniFileName)).formsDir;
     }
 

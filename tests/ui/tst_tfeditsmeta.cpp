@@ -396,7 +396,7 @@ private slots:
         QString text;
         readReportWhenShown(text);
         act(w, "bPrintSmeta")->trigger();
-        QVERIFY(text.contains(u"Смета  # 12 / 05.03.2009") || text.contains(u"Смета  # 12 / 05.03.2009"));
+        QVERIFY(text.contains(u"Смета  # 12 / 05.03.2009"));
         QVERIFY(text.contains(u"Кладка") && text.contains(u"Стяжка") && text.contains(u"781.10"));
 
         readReportWhenShown(text);
