@@ -299,7 +299,7 @@ private slots:
             db->exec(QStringLiteral("CREATE TABLE meta (Name VARCHAR(50) NOT NULL, Value VARCHAR(255), PRIMARY KEY (Name))"));
             db->exec(QStringLiteral("insert into meta values ('schema_version', '1')"));
             db->exec(QStringLiteral("insert into Oplata (Un, KodDoc, Summa) values (1, 1, '18650.64'), (2, 1, '0.0001'), "
-                                    "(3, 1, NULL), (4, 1, '-123456789.1234')"));
+                                    "(3, 1, NULL), (4, 1, '-123456789.1234'), (5, 1, '899999999991000')"));
             db->exec(QStringLiteral("insert into BContent (IdSmeta, Id, Price, Koef) values (1, 1, '361.2', '1.265')"));
             QCOMPARE(db->scalar(QStringLiteral("select typeof(Summa) from Oplata where Un = 1")).toString(),
                      QStringLiteral("real"));
@@ -309,8 +309,9 @@ private slots:
         Database &db = *opened.db;
         QCOMPARE(Schema::storedVersion(db), Schema::Version);
         QSqlQuery q = db.exec(QStringLiteral("select Summa, typeof(Summa) from Oplata order by Un"));
+        // A whole amount beyond a double's exact range stays whole.
         const QList<std::optional<Money>> expected = {Money::parse(u"18650.64"), Money::parse(u"0.0001"), std::nullopt,
-                                                      Money::parse(u"-123456789.1234")};
+                                                      Money::parse(u"-123456789.1234"), Money::parse(u"899999999991000")};
         for (const std::optional<Money> &amount : expected) {
             QVERIFY(q.next());
             QCOMPARE(SqlValue::toMoney(q.value(0)), amount);
@@ -320,8 +321,8 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from sqlite_master where type = 'index'")).toInt() >= 7, true);
         QVERIFY(Schema::problem(db).isEmpty());
         // The key counters are there too, and hold the keys of the rows already stored.
-        db.exec(QStringLiteral("delete from Oplata where Un = 4"));
-        QCOMPARE(Keys::nextPaymentUn(db, 1), 5);
+        db.exec(QStringLiteral("delete from Oplata where Un = 5"));
+        QCOMPARE(Keys::nextPaymentUn(db, 1), 6);
     }
 
     // A stored value that is not an amount, or lies beyond the range, is an error: never another

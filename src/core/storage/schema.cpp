@@ -143,6 +143,8 @@ void writeVersion(Database &db)
 
 // Version 1 kept amounts in NUMERIC fields, where SQLite holds binary floating point values:
 // every table is built again with exact amounts, each value taken to the nearest ten-thousandth.
+// Whole amounts were kept as integers, and are scaled as integers: round() works in floating
+// point and would lose the last digits of amounts of a trillion.
 void migrateFromNumericAmounts(Database &db)
 {
     const Dialect &d = db.dialect();
@@ -155,7 +157,9 @@ void migrateFromNumericAmounts(Database &db)
         for (const Field &field : table.fields) {
             names.append(field.name);
             values.append(field.type == FieldType::Money
-                              ? QStringLiteral("CAST(round(%1 * 10000) AS INTEGER)").arg(field.name)
+                              ? QStringLiteral("CASE WHEN typeof(%1) = 'integer' THEN %1 * 10000 "
+                                               "ELSE CAST(round(%1 * 10000) AS INTEGER) END")
+                                    .arg(field.name)
                               : field.name);
         }
         db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1_v1")
