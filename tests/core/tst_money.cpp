@@ -174,6 +174,10 @@ private slots:
         QTest::newRow("#0% rounds") << QStringLiteral("#0%") << m("12.5") << QStringLiteral("13%");
         QTest::newRow("#0 rate") << QStringLiteral("#0") << m("20") << QStringLiteral("20");
         QTest::newRow("#0.### quantity in dialog") << QStringLiteral("#0.###") << m("2.5") << QStringLiteral("2.5");
+        QTest::newRow("#0.00 smallest amount") << QStringLiteral("#0.00") << Money::fromUnits(INT64_MIN)
+                                               << QStringLiteral("-922337203685477.58");
+        QTest::newRow("#0.#### largest amount") << QStringLiteral("#0.####") << Money::fromUnits(INT64_MAX)
+                                                << QStringLiteral("922337203685477.5807");
     }
     void numberFormats()
     {

@@ -32,8 +32,9 @@ NumberFormat::NumberFormat(QStringView picture)
 
 QString NumberFormat::operator()(Money value) const
 {
+    // The sign is taken off the text, not the value: the smallest amount has no opposite.
     const bool negative = value.units() < 0;
-    const QString text = (negative ? -value : value).toString();
+    const QString text = negative ? value.toString().mid(1) : value.toString();
     const qsizetype point = text.indexOf(u'.');
     if (point < 0)
         return render(negative, text, QString());
