@@ -398,6 +398,12 @@ private slots:
     void textIsCutToItsFieldAndEmptyIsNull()
     {
         QCOMPARE(SqlValue::text(QString(300, u'я'), 255).toString().size(), 255);
+        // A character of two UTF-16 units across the width goes whole, not in half.
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x8F\xA0");
+        QCOMPARE(SqlValue::text(QString(254, u'я') + emoji, 255).toString(), QString(254, u'я'));
+        QCOMPARE(SqlValue::text(QString(253, u'я') + emoji, 255).toString(), QString(253, u'я') + emoji);
+        // A box that cut the character in half already.
+        QCOMPARE(SqlValue::text(QStringLiteral("дом") + emoji.front(), 255).toString(), QStringLiteral("дом"));
         QVERIFY(SqlValue::text(QString(), 255).isNull());
         QVERIFY(SqlValue::money(std::nullopt).isNull());
         QVERIFY(SqlValue::date(QDate()).isNull());

@@ -31,7 +31,12 @@ QVariant text(const QString &value, int width)
 {
     if (value.isEmpty())
         return QVariant(QMetaType::fromType<QString>());
-    return value.left(width);
+    // Widths count UTF-16 units, as the text boxes do: a cut, here or in a box, must not leave
+    // half a character, which neither store could hold as valid text.
+    QString cut = value.left(width);
+    if (cut.back().isHighSurrogate())
+        cut.chop(1);
+    return cut;
 }
 
 QVariant integer(const std::optional<int> &value)
