@@ -355,6 +355,24 @@ private slots:
                  QStringList({QStringLiteral("(не указано)"), QStringLiteral("Бригада №2")}));
     }
 
+    // Names that differ only in letter case sort as equals; each spelling is still one group, whole.
+    void registerGroupIsOneSpellingWhole()
+    {
+        TestDatabase t;
+        const int first = t.addEstimate(QDate(2009, 3, 1), 1, QStringLiteral("Иванов"));
+        const int lower = t.addEstimate(QDate(2009, 3, 2), 2, QStringLiteral("иванов"));
+        const int last = t.addEstimate(QDate(2009, 3, 3), 3, QStringLiteral("Иванов"));
+        t.setRootTotal(first, QStringLiteral("1000.5"));
+        t.setRootTotal(lower, QStringLiteral("7"));
+        t.setRootTotal(last, QStringLiteral("3000.5"));
+        const ReportData data = JournalPrintout::build(t.db(), JournalPrintout::ByCustomer, {first, lower, last}, QString());
+        const QStringList groups = column(data, QStringLiteral("Группы"), QStringLiteral("Группа"));
+        const QStringList totals = column(data, QStringLiteral("Группы"), QStringLiteral("Итого"));
+        QCOMPARE(groups.size(), 2);
+        QCOMPARE(totals.at(groups.indexOf(QStringLiteral("Иванов"))), QStringLiteral("4001.00"));
+        QCOMPARE(totals.at(groups.indexOf(QStringLiteral("иванов"))), QStringLiteral("7.00"));
+    }
+
     void catalogPrintOrder()
     {
         TestDatabase t;

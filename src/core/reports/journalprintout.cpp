@@ -88,14 +88,19 @@ QList<JournalRow> chosenRows(Database &db, const QList<int> &shownIds)
 }
 
 // The register's groups, by the brigade or the customer in Russian order (an empty one first),
-// each with its estimates in date and number order.
+// each with its estimates in date and number order. A group is one spelling: names that differ
+// only in letter case sort as equals, so they are first put in order of their exact text, or
+// one spelling's estimates would stand in two groups with the other's between them.
 ReportDataset groupsOf(const QList<JournalRow> &rows, int kind)
 {
     const auto keyOf = [kind](const JournalRow &row) {
         return kind == ByBrigade ? row.header.brigade : row.header.customer;
     };
     QList<JournalRow> sorted = rows;
-    Collation::sortByName(sorted, keyOf);  // stable: date and number order within a group
+    // Both sorts are stable: date and number order within a group.
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&keyOf](const JournalRow &a, const JournalRow &b) { return keyOf(a) < keyOf(b); });
+    Collation::sortByName(sorted, keyOf);
     ReportDataset groups(GroupFields);
     groups.declareNested(QStringLiteral("Отчет"), RowFields);
     for (qsizetype i = 0; i < sorted.size();) {
