@@ -122,6 +122,21 @@ private slots:
         QCOMPARE(readText(file), Designed);  // found, so not written over
     }
 
+    // A form written by hand in Windows-1251 reads as the Russian text it holds, and is saved
+    // back as that text in UTF-8.
+    void formInWindows1251()
+    {
+        Installation installation;
+        const QString path = QDir(installation.dir.path()).filePath(QStringLiteral("форма.html"));
+        const QByteArray cp1251 = "<h2>\xD1\xEC\xE5\xF2\xE0 {{\xCD\xEE\xEC\xE5\xF0}}</h2>";  // Смета {{Номер}}
+        writeFileBytes(path, cp1251);
+        ReportObject report(BuiltIn);
+        QVERIFY(report.load(path));
+        QCOMPARE(report.templateText(), QStringLiteral("<h2>Смета {{Номер}}</h2>"));
+        report.save(path);
+        QCOMPARE(readText(path), QStringLiteral("<h2>Смета {{Номер}}</h2>"));
+    }
+
     void templateLoadedStaysWithTheObject()
     {
         // The same report object printed again after its file was deleted writes what it holds,

@@ -1,8 +1,8 @@
 #include "versionline.h"
 
 #include "archiveerror.h"
+#include "format/textbytes.h"
 
-#include <QStringDecoder>
 #include <QStringEncoder>
 
 namespace {
@@ -39,15 +39,7 @@ QString VersionLine::read(QByteArrayView bytes)
     qsizetype end = 0;
     while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
         ++end;
-    QByteArrayView line = bytes.first(end);
-    if (line.startsWith("\xEF\xBB\xBF"))
-        line = line.sliced(3);
-    QStringDecoder utf8("UTF-8");
-    const QString text = utf8.decode(line);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder cp1251("windows-1251");
-    return cp1251.decode(line);
+    return textOfBytes(bytes.first(end));
 }
 
 void VersionLine::check(const QList<ArchiveEntry> &entries, const QString &expected)

@@ -14,9 +14,6 @@ public:
     QList<QStringList> readContent(const QByteArray &content) const override;
     QString formatName() const override { return QStringLiteral("CSV (.csv)"); }
 
-    // The text of the bytes: UTF-8 when they are valid UTF-8, else Windows-1251.
-    static QString decode(const QByteArray &content);
-
 protected:
     bool recognizes(const QByteArray &content) const override;
 };

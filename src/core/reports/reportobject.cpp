@@ -1,5 +1,6 @@
 #include "reportobject.h"
 
+#include "format/textbytes.h"
 #include "reporterror.h"
 #include "reportkind.h"
 
@@ -33,7 +34,9 @@ bool ReportObject::load(const QString &path)
                               .arg(QDir::toNativeSeparators(path)),
                           file.errorString());
     }
-    m_templateText = QString::fromUtf8(file.readAll());
+    // Our forms are saved in UTF-8; a form written by hand elsewhere may be in Windows-1251, and
+    // read as UTF-8 its Russian text would be lost at the next save.
+    m_templateText = textOfBytes(file.readAll());
     m_fileName = path;
     return true;
 }
