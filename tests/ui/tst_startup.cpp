@@ -1,5 +1,6 @@
 #include "app/singleinstance.h"
 #include "app/startup.h"
+#include "filesizelimit.h"
 #include "settings/appcontext.h"
 #include "settings/inifile.h"
 #include "settings/programfolders.h"
@@ -52,6 +53,23 @@ private slots:
         QVERIFY(Schema::hasMainTables(context->db()));
         QCOMPARE(context->db().scalar(QStringLiteral("select Name from Catalog where Id = 1")).toString(),
                  QStringLiteral("Все разделы"));
+    }
+
+    // A first start on a full disk says so and leaves no database without its tables behind:
+    // the next start, with room again, makes the database.
+    void firstStartOnAFullDisk()
+    {
+        QTemporaryDir dir;
+        ScriptedMessages messages;
+        {
+            const FileSizeLimit fullDisk(4096);
+            QVERIFY(!Startup::openWorkplace(dir.path()));
+        }
+        QCOMPARE(messages.shown.size(), 1);
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Base/korvena.db"))));
+        std::unique_ptr<AppContext> context = Startup::openWorkplace(dir.path());
+        QVERIFY(context);
+        QVERIFY(Schema::hasMainTables(context->db()));
     }
 
     // A settings file the program cannot read may name a database it did not see. The start is

@@ -5,6 +5,7 @@
 #include "storeerror.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace DatabaseFile {
@@ -96,8 +97,17 @@ void createEmpty(const QString &databaseDir)
 {
     if (!QDir().mkpath(databaseDir))
         throw StoreError(QStringLiteral("Не удалось создать папку базы данных: %1").arg(databaseDir));
-    auto db = Database::openSqlite(pathIn(databaseDir), Database::Access::ReadWrite, true);
-    Schema::create(*db);
+    const QString path = pathIn(databaseDir);
+    try {
+        auto db = Database::openSqlite(path, Database::Access::ReadWrite, true);
+        Schema::create(*db);
+    } catch (const StoreError &) {
+        // A file without its tables would stop every later start; without it, the next start
+        // makes the database again.
+        QFile::remove(path + QStringLiteral("-journal"));
+        QFile::remove(path);
+        throw;
+    }
 }
 
 } // namespace DatabaseFile
