@@ -5,6 +5,7 @@
 #include "archive/savedb.h"
 #include "archive/tablefile.h"
 #include "backupsupport.h"
+#include "filesizelimit.h"
 #include "money/money.h"
 #include "storage/databasefile.h"
 #include "storage/keys.h"
@@ -290,6 +291,31 @@ private slots:
 
         RescueDB(t.db(), path, tempDirOf(t));
         QCOMPARE(tableHashes(t.db()), before);
+    }
+
+    // A sound backup that cannot be unpacked, here for a full disk, is not called damaged, and
+    // restores once there is room.
+    void fullTempDiskIsNotADamagedArchive()
+    {
+        TestDatabase t;
+        fillAllTables(t.db(), 20, 10);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("good.rdb"));
+        SaveDB(t.db(), path, tempDirOf(t));
+        const QMap<QString, QByteArray> saved = tableHashes(t.db());
+        t.db().exec(QStringLiteral("delete from Oplata"));
+        const QMap<QString, QByteArray> before = tableHashes(t.db());
+        try {
+            const FileSizeLimit fullDisk(4096);
+            RescueDB(t.db(), path, tempDirOf(t));
+            QFAIL("restored on a full disk");
+        } catch (const ArchiveError &error) {
+            QCOMPARE(error.reason(), ArchiveError::Reason::CannotWrite);
+            QVERIFY2(error.message().contains(u"достаточно места"), qPrintable(error.message()));
+        }
+        QCOMPARE(tableHashes(t.db()), before);
+        RescueDB(t.db(), path, tempDirOf(t));
+        QCOMPARE(tableHashes(t.db()), saved);
     }
 
     void refusedArchivesChangeNothing_data()

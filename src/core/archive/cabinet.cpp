@@ -231,6 +231,14 @@ QList<Cabinet::ExtractedFile> extractToFolder(GCabCabinet *cabinet, const QStrin
     GError *rawError = nullptr;
     if (!gcab_cabinet_extract_simple(cabinet, target.get(), nullptr, nullptr, nullptr, &rawError)) {
         GErrorPtr error(rawError);
+        // The library's own errors are those of the archive; the system's are of the files it
+        // writes, most often a full disk, and a sound backup must not be called damaged for them.
+        if (error->domain == G_IO_ERROR)
+            throw ArchiveError(ArchiveError::Reason::CannotWrite,
+                               QStringLiteral("Не удалось распаковать архив «%1» в папку Temp программы. Проверьте, "
+                                              "что на диске достаточно места и папка доступна для записи, и повторите.")
+                                   .arg(displayName),
+                               detailOf(error));
         throwDamaged(displayName, detailOf(error));
     }
     qsizetype i = 0;
