@@ -1,3 +1,4 @@
+#include "filesizelimit.h"
 #include "reports/reportkind.h"
 #include "reports/templatepaths.h"
 #include "settings/inifile.h"
@@ -134,6 +135,21 @@ private slots:
         ini.write(Settings::Refresh, true);
         ini.write(Settings::PeriodRefresh, 30);
         QCOMPARE(IniFile(path).read(Settings::PeriodRefresh), 30);
+    }
+
+    // A write that failed (here for a full disk) is reported; once there is room, the next write
+    // is written and not reported as failed.
+    void writeAfterAFailedOne()
+    {
+        QTemporaryDir dir;
+        IniFile ini(ProgramFolders::iniFileIn(dir.path()));
+        ini.write(Settings::PeriodRefresh, 10);
+        {
+            const FileSizeLimit fullDisk(64);
+            QVERIFY_THROWS_EXCEPTION(StoreError, ini.write(Settings::PathToDB, QString(200, u'x')));
+        }
+        ini.write(Settings::PeriodRefresh, 30);
+        QCOMPARE(IniFile(ini.fileName()).read(Settings::PeriodRefresh), 30);
     }
 
     void workingFoldersAreCreated()

@@ -60,8 +60,17 @@ void IniFile::setValue(const char *section, const char *key, const QVariant &val
 {
     m_settings->setValue(path(section, key), value);
     m_settings->sync();
+    if (m_settings->status() == QSettings::AccessError) {
+        // QSettings keeps an error for as long as it lives: after a write that failed once (a
+        // full disk since freed) only a new one tells whether this write reached the file.
+        m_settings = std::make_unique<QSettings>(fileName(), QSettings::IniFormat);
+        m_settings->setValue(path(section, key), value);
+        m_settings->sync();
+    }
     if (!written(section, key, value))
-        throw StoreError(QStringLiteral("Не удалось записать файл настроек %1.").arg(m_settings->fileName()));
+        throw StoreError(QStringLiteral("Не удалось записать файл настроек %1. Проверьте, что папка программы доступна "
+                                        "для записи и на диске есть место.")
+                             .arg(m_settings->fileName()));
 }
 
 bool IniFile::written(const char *section, const char *key, const QVariant &value) const
