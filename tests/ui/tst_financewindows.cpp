@@ -330,6 +330,19 @@ private slots:
         QCOMPARE(messages.shown.size(), 2);
     }
 
+    // A store that fails while the estimate is looked up (here its table is gone) is reported
+    // once, as the store's failure: nothing says the estimate was deleted.
+    void storeFailureIsNotADeletedEstimate()
+    {
+        Paid p;
+        p.t.db().exec(QStringLiteral("alter table BSmeta rename to BSmetaAway"));
+        ScriptedMessages messages;
+        QCOMPARE(ShowExpenses(nullptr, *p.context, 1, p.smeta), 2);
+        QCOMPARE(messages.shown.size(), 1);
+        QVERIFY(messages.lastText() != EstimateHeaders::deletedElsewhereMessage());
+        QVERIFY2(messages.lastText().contains(u"BSmeta"), qPrintable(messages.lastText()));  // the store's words
+    }
+
     void journalRefreshesItsTotals()
     {
         Paid p;

@@ -39,15 +39,17 @@ int ShowMess(int kind, int x, int y, const QString &text, const QString &caption
 void showError(const QString &storeMessage);
 
 // Runs a user command; when the store rejects it, or an amount does not fit, the user sees the
-// message and the command ends (its transaction rolled back).
+// message and the command ends (its transaction rolled back). True when the command ran whole.
 template<typename Command>
-void runReporting(Command &&command)
+bool runReporting(Command &&command)
 {
     try {
         command();
+        return true;
     } catch (const StoreError &error) {
         showError(error.fullText());
     } catch (const MoneyError &error) {
         showError(error.message());
     }
+    return false;
 }

@@ -927,7 +927,8 @@ void TfEditSmeta::showSettings()
 int ShowEditSmeta(QWidget *owner, AppContext &context, const TfEditSmeta::Options &options)
 {
     bool stored = false;
-    runReporting([&] { stored = EstimateHeaders::load(context.db(), options.smetaId).has_value(); });
+    if (!runReporting([&] { stored = EstimateHeaders::load(context.db(), options.smetaId).has_value(); }))
+        return 2;  // the store's failure is reported; the estimate may well be there
     if (!stored) {
         const QPoint at = owner ? Placement::centreOf(owner) : QPoint();
         ShowMess(3, at.x(), at.y(), EstimateHeaders::deletedElsewhereMessage(), QStringLiteral("Ошибка"));

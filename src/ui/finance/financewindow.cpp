@@ -271,7 +271,8 @@ void FinanceWindow::print()
 bool FinanceWindow::estimateStored(QWidget *owner, AppContext &context, int smetaId)
 {
     bool stored = false;
-    runReporting([&] { stored = EstimateHeaders::load(context.db(), smetaId).has_value(); });
+    if (!runReporting([&] { stored = EstimateHeaders::load(context.db(), smetaId).has_value(); }))
+        return false;  // the store's failure is reported; the estimate may well be there
     if (!stored) {
         const QPoint at = owner ? Placement::centreOf(owner) : QPoint();
         ShowMess(3, at.x(), at.y(), EstimateHeaders::deletedElsewhereMessage(), QStringLiteral("Ошибка"));
