@@ -1,5 +1,6 @@
 // The journal list written to a spreadsheet and to a web page, read back by readers of other
 // makers: xlsx2csv for the workbook, Python's HTML parser for the page.
+#include "filesizelimit.h"
 #include "journal/journal.h"
 #include "journal/journalfilter.h"
 #include "journal/journalmodel.h"
@@ -9,10 +10,14 @@
 #include "storage/values.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -162,6 +167,23 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ReportError, GridExport::writeXlsx(journal.table(), missing + QStringLiteral(".xlsx")));
         QVERIFY_THROWS_EXCEPTION(ReportError, GridExport::writeHtml(journal.table(), missing + QStringLiteral(".htm")));
         QVERIFY(!QFile::exists(missing + QStringLiteral(".xlsx")));
+    }
+
+    // A workbook that does not fit on the disk: the message names the file the user chose (not
+    // the partial one beside it) and keeps the system's reason.
+    void fullDiskNamesTheChosenFile()
+    {
+        ShownJournal journal;
+        const QString path = journal.t.programDir() + QStringLiteral("/журнал.xlsx");
+        try {
+            const FileSizeLimit fullDisk(1024);
+            GridExport::writeXlsx(journal.table(), path);
+            QFAIL("written on a full disk");
+        } catch (const ReportError &error) {
+            QVERIFY2(error.message().contains(QDir::toNativeSeparators(path)), qPrintable(error.message()));
+            QVERIFY2(error.detail().contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(error.detail()));
+        }
+        QVERIFY(!QFile::exists(path));
     }
 };
 

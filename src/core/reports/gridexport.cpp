@@ -11,6 +11,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace GridExport {
 
@@ -98,9 +99,10 @@ void writeWorkbook(const GridTable &table, const QString &path)
         worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::clamp(widths[c] + 2, 6, 60), nullptr);
     worksheet_freeze_panes(sheet, 1, 0);
 
+    errno = 0;
     const lxw_error error = workbook_close(workbook);
     if (error != LXW_NO_ERROR)
-        throw ReportError::fileNotWritten(path, QString::fromUtf8(lxw_strerror(error)));
+        throw ReportError::workbookNotWritten(path, lxw_strerror(error), errno);
 }
 
 QString pageOf(const GridTable &table)

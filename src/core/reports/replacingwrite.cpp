@@ -20,8 +20,13 @@ void writeReplacing(const QString &path, const std::function<void(const QString 
     if (!folder.isValid())
         throw ReportError::fileNotWritten(path, folder.errorString());
     const QString partial = folder.filePath(target.fileName());
-    // A failed write leaves its partial file in the folder, which goes with it.
-    write(partial);
+    // A failed write leaves its partial file in the folder, which goes with it. Its message names
+    // the file the user chose, not the partial one.
+    try {
+        write(partial);
+    } catch (const ReportError &error) {
+        throw ReportError::fileNotWritten(path, error.detail());
+    }
     if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0)
         throw ReportError::fileNotWritten(path, QString::fromLocal8Bit(std::strerror(errno)));
 }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QString>
 
+#include <cstring>
 #include <stdexcept>
 
 // A report that cannot be made: a template with a fault, or an export that cannot be written.
@@ -20,10 +21,19 @@ public:
     // An export file that cannot be written.
     static ReportError fileNotWritten(const QString &path, const QString &detail)
     {
-        return ReportError(QStringLiteral("Не удалось записать файл «%1». Проверьте, что папка существует и в нее "
-                                          "можно писать, и повторите экспорт.")
+        return ReportError(QStringLiteral("Не удалось записать файл «%1». Проверьте, что папка существует, в нее "
+                                          "можно писать и на диске достаточно места, и повторите экспорт.")
                                .arg(QDir::toNativeSeparators(path)),
                            detail);
+    }
+    // The same, for a workbook the spreadsheet library could not finish: its own words, and the
+    // system's reason when it had one (a full disk).
+    static ReportError workbookNotWritten(const QString &path, const char *libraryMessage, int systemError)
+    {
+        QString detail = QString::fromUtf8(libraryMessage);
+        if (systemError != 0)
+            detail += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(systemError));
+        return fileNotWritten(path, detail);
     }
 
     const QString &message() const { return m_message; }

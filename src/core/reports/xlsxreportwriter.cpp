@@ -16,6 +16,7 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -166,7 +167,8 @@ void XlsxReportWriter::writeWorkbook(const QString &path) const
         worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), width, nullptr);
     }
 
+    errno = 0;
     const lxw_error error = workbook_close(workbook);
     if (error != LXW_NO_ERROR)
-        throw ReportError::fileNotWritten(path, QString::fromUtf8(lxw_strerror(error)));
+        throw ReportError::workbookNotWritten(path, lxw_strerror(error), errno);
 }
