@@ -50,6 +50,9 @@ TfSearchInBase::TfSearchInBase(AppContext &context, const TfEditSmeta::Options &
 {
     setObjectName(QStringLiteral("TfSearchInBase"));
     setWindowTitle(QStringLiteral("Поиск в сметах"));
+    // Modal to the window that opened it only, as the editor it opens is: the catalog, a window
+    // of its own that the editor shows, must not be blocked by this one.
+    setWindowModality(Qt::WindowModal);
     setMinimumSize(300, 200);
     m_proxy->setJournalModel(m_model);
 
