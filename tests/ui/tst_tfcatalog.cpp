@@ -87,6 +87,18 @@ class TestTfCatalog : public QObject
     Q_OBJECT
 
 private slots:
+    // "Каталог" brings the one catalog window back also when the user minimized it.
+    void minimizedCatalogComesBack()
+    {
+        Catalog c;
+        c.show();
+        c.window->showMinimized();
+        QVERIFY(c.window->isMinimized());
+        c.window->showForBrowsing();
+        QVERIFY(!c.window->isMinimized());
+        QVERIFY(c.window->isVisible());
+    }
+
     void browsingWindow()
     {
         Catalog c;

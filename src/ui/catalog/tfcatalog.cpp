@@ -422,6 +422,8 @@ void TfCatalog::showForBrowsing()
     m_actions["btnSelect"]->setVisible(false);
     updateCommands();
     setModal(false);
+    // The one catalog window comes back also when the user minimized it.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
