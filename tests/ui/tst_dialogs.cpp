@@ -10,6 +10,7 @@
 #include "storage/values.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -45,6 +46,12 @@ private slots:
         QCOMPARE(child<QLineEdit>(&dialog, "edCustomer")->toolTip(),
                  QStringLiteral("Для выбора из списка нажмите Ctrl+Enter"));
         QCOMPARE(child<QLineEdit>(&dialog, "edCustomer")->maxLength(), 255);
+        // Tab takes the buttons in the order they stand: save, "Отмена", "Справка".
+        child<QPushButton>(&dialog, "btnSave")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("btnCancel"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("btnHelp"));
 
         auto *customer = child<QLineEdit>(&dialog, "edCustomer");
         customer->setFocus();

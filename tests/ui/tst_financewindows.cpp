@@ -124,6 +124,9 @@ private slots:
         QCOMPARE(act(&w, "btnAdd")->toolTip(), QStringLiteral("Добавить оплату"));
         QCOMPARE(act(&w, "btnDelete")->toolTip(), QStringLiteral("Удалить оплату"));
         QCOMPARE(act(&w, "btnDelete")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+        // Both Enter keys open the current row, as in every list of the program.
+        QCOMPARE(act(&w, "btnOpenEnter")->shortcuts(),
+                 QList<QKeySequence>({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}));
     }
 
     // Mode 2 prints without showing the list: the host opens on the payments' or expenses' paper.
@@ -293,7 +296,12 @@ private slots:
             typeText(box, QStringLiteral("500"));
             QTest::keyClick(box, Qt::Key(key));
         });
-        planned->click();
+        // The planned amount needs no mouse: Tab reaches its button and Space presses it.
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        for (int tab = 0; tab < 10 && QApplication::focusWidget() != planned; ++tab)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), planned);
+        QTest::keyClick(planned, Qt::Key_Space);
         QVERIFY(!TfTempDialog::EnterCloses);
         QCOMPARE(Finance::estimate(p.t.db(), p.smeta).header.rashod, std::optional<Money>(m("500")));
         QCOMPARE(planned->text(), QStringLiteral("По смете: 500.00  "));

@@ -25,6 +25,9 @@ void setUpRowList(QTableView *list)
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The row is the one selection: Tab leaves the list for the window's next control instead of
+    // walking cells that nothing shows as current.
+    list->setTabKeyNavigation(false);
     list->setSortingEnabled(false);
     list->setWordWrap(false);
     list->verticalHeader()->hide();

@@ -104,6 +104,7 @@ void FinanceWindow::buildCommands()
     edit->setIcon(Icons::get(QStringLiteral("document-edit"), QStyle::SP_FileDialogDetailedView));
     QAction *open = command("btnOpenEnter", QStringLiteral("Открыть"), QStringLiteral("Открыть"), Qt::Key_Return,
                             &FinanceWindow::edit);
+    open->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     QAction *remove = command("btnDelete", QStringLiteral("Удалить"),
                               payments ? QStringLiteral("Удалить оплату") : QStringLiteral("Удалить расход"),
                               QKeySequence(Qt::CTRL | Qt::Key_Delete), &FinanceWindow::remove);

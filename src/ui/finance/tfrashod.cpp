@@ -18,7 +18,8 @@ TfRashod::TfRashod(AppContext &context, int smetaId, QWidget *owner)
     m_planned->setObjectName(QStringLiteral("btnPlanned"));
     m_planned->setToolTip(QStringLiteral("Расходы по смете"));
     m_planned->setAutoDefault(false);
-    m_planned->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab and pressed with Space, so the planned amount needs no mouse.
+    m_planned->setFocusPolicy(Qt::TabFocus);
     connect(m_planned, &QPushButton::clicked, this, &TfRashod::editPlanned);
 
     // Kept hidden in this window; lent to the settings host while the amount is edited.

@@ -69,10 +69,11 @@ TfEditTitle::TfEditTitle(Database &db, Mode mode, int key, int valutaDefault, QW
     QPushButton *save =
         isNew ? confirmButton("btnSave", QStringLiteral("Создать"), QStringLiteral("Создать смету (F10)"))
               : confirmButton("btnSave", QStringLiteral("Записать"), QStringLiteral("Сохранить изменения (F10)"));
+    // Made in the order they stand, which is the order Tab takes them in.
+    QPushButton *cancel = cancelButton("btnCancel", QStringLiteral("Отказаться от изменений (Esc)"));
     QPushButton *help = button("btnHelp", QStringLiteral("Справка"), QStringLiteral("Вызвать справку (F1)"));
     connect(help, &QPushButton::clicked, this, [] { Help::showTopic(HelpTopic); });
-    QHBoxLayout *buttons =
-        buttonRow({save, cancelButton("btnCancel", QStringLiteral("Отказаться от изменений (Esc)"))}, {help});
+    QHBoxLayout *buttons = buttonRow({save, cancel}, {help});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(heading);

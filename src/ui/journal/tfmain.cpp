@@ -302,6 +302,8 @@ void TfMain::buildToolBar()
     print->setDefaultAction(act["actPrint"]);
     print->setMenu(m_printMenu);
     print->setPopupMode(QToolButton::InstantPopup);
+    // Like the bar's other buttons it takes no focus: the list holds it from the start.
+    print->setFocusPolicy(Qt::NoFocus);
     // A button added as a widget follows the bar's captions like the others.
     connect(m_toolBar, &QToolBar::toolButtonStyleChanged, print, &QToolButton::setToolButtonStyle);
     m_toolBar->addWidget(print);
