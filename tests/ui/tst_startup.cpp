@@ -437,6 +437,23 @@ private slots:
         QVERIFY(QString::fromUtf8(reader.readAllStandardOutput()).contains(said));
     }
 
+    // --help lists the options and ends, making no program folder where it was asked.
+    void helpListsTheOptions()
+    {
+        const QString program = qEnvironmentVariable("KORVENA_TEST_BINARY_DIR") + QStringLiteral("/src/korvena");
+        if (!QFile::exists(program))
+            QSKIP("the program is not built beside the tests");
+        QTemporaryDir here;
+        QProcess help;
+        help.setWorkingDirectory(here.path());
+        help.start(program, {QStringLiteral("--help")});
+        QVERIFY(help.waitForFinished(30000));
+        QCOMPARE(help.exitCode(), 0);
+        const QString said = QString::fromLocal8Bit(help.readAllStandardOutput());
+        QVERIFY2(said.contains(u"--dir ПАПКА") && said.contains(u"--report ВИД"), qPrintable(said));
+        QVERIFY(QDir(here.path()).isEmpty());
+    }
+
     void secondCopyEndsSilently()
     {
         const QString program = qEnvironmentVariable("KORVENA_TEST_BINARY_DIR") + QStringLiteral("/src/korvena");

@@ -13,6 +13,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <cstdio>
+
 namespace {
 
 // Qt's own dialogs (files, fonts, printing) speak Russian.
@@ -28,14 +30,41 @@ void loadRussianTranslations(QApplication &app)
     }
 }
 
+bool helpRequested(const QStringList &arguments)
+{
+    return arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"));
+}
+
+// Answers --help without a window and without making a program folder where it is run.
+void printUsage()
+{
+    std::fputs(QStringLiteral("Корвена 2009: сметы на строительные, ремонтные и отделочные работы.\n"
+                              "\n"
+                              "  korvena [--dir ПАПКА]\n"
+                              "      открыть программу; ПАПКА — папка программы (по умолчанию текущая)\n"
+                              "  korvena [--dir ПАПКА] --report ВИД [--estimate Id] --pdf ФАЙЛ\n"
+                              "      напечатать форму в PDF без окон: 1 — смета, 2 — расчет стоимости (с --estimate),\n"
+                              "      3 — каталог, 6 — журнал смет, 7 — реестр по бригадам, 8 — реестр по заказчикам,\n"
+                              "      9 — оплата и расходы\n"
+                              "  korvena --help\n"
+                              "      эта справка\n")
+                   .toLocal8Bit()
+                   .constData(),
+               stdout);
+}
+
 } // namespace
 
 int runProgram(int argc, char *argv[])
 {
-    // A printout for a script needs no screen and no single-instance lock.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (helpRequested(arguments)) {
+        printUsage();
+        return 0;
+    }
+    // A printout for a script needs no screen and no single-instance lock.
     if (BatchReport::isRequested(arguments)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
