@@ -224,6 +224,26 @@ private slots:
         later.commit();
     }
 
+    // The database file renamed or moved away while the program runs: a write says so, and does
+    // not send the user to look for missing rights.
+    void fileMovedAwayIsNotAMatterOfRights()
+    {
+        SKIP_ON_SERVER("moves the database file");
+        TestDatabase t;
+        const QString path = DatabaseFile::pathIn(t.databaseDir());
+        QVERIFY(QFile::rename(path, path + QStringLiteral(".moved")));
+        try {
+            Transaction transaction(t.db());
+            t.db().exec(QStringLiteral("insert into BSmeta (Id) values (99)"));
+            transaction.commit();
+            QFAIL("written to a file that is gone");
+        } catch (const StoreError &error) {
+            QVERIFY2(error.message().startsWith(u"Файл базы данных переименован, перемещен или удален"),
+                     qPrintable(error.message()));
+        }
+        QVERIFY(QFile::rename(path + QStringLiteral(".moved"), path));
+    }
+
     void valuesAreBoundNotSpliced()
     {
         TestDatabase t;

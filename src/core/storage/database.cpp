@@ -64,8 +64,12 @@ std::unique_ptr<Database> Database::openSqlite(const QString &filePath, Access a
     db->m_busyTimeoutMs = busyTimeoutMs;
     const QVariant handle = connection.driver()->handle();
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-        if (sqlite3 *sqlite = *static_cast<sqlite3 *const *>(handle.constData()))
+        if (sqlite3 *sqlite = *static_cast<sqlite3 *const *>(handle.constData())) {
             sqlite3_busy_handler(sqlite, &waitForOtherWorkstation, &db->m_busyTimeoutMs);
+            // Extended codes tell a database file moved away from under the program from one
+            // without write rights.
+            sqlite3_extended_result_codes(sqlite, 1);
+        }
     }
     // A page cache of 16 MB keeps the journal's re-read of a large database in memory.
     db->exec(QStringLiteral("PRAGMA cache_size = -16384"));

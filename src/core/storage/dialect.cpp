@@ -6,11 +6,18 @@ namespace {
 
 // SQLite's primary result codes that the user can do something about.
 enum SqliteCode { Busy = 5, Locked = 6, ReadOnly = 8, IoError = 10, Corrupt = 11, Full = 13, CantOpen = 14, NotADatabase = 26 };
+// The extended code of a write refused because the open file no longer has its name.
+constexpr int ReadOnlyDatabaseMoved = ReadOnly | (4 << 8);
 
-StoreError sqliteError(int code, const QString &detail)
+StoreError sqliteError(int extendedCode, const QString &detail)
 {
     using Kind = StoreError::Kind;
-    switch (code) {
+    if (extendedCode == ReadOnlyDatabaseMoved)
+        return StoreError(QStringLiteral("Файл базы данных переименован, перемещен или удален, пока программа работала. "
+                                         "Закройте программу, проверьте папку базы данных и запустите программу снова."),
+                          detail, Kind::Unreachable);
+    // Extended result codes carry the primary code in their low byte.
+    switch (extendedCode & 0xff) {
     case Busy:
     case Locked:
         return StoreError(QStringLiteral("База данных занята другим рабочим местом. Повторите действие."), detail,
@@ -133,8 +140,7 @@ StoreError Dialect::errorOf(const QSqlError &error) const
     if (detail.isEmpty())
         detail = error.text().trimmed();
     bool isNumber = false;
-    // Extended result codes carry the primary code in their low byte.
-    const int code = error.nativeErrorCode().toInt(&isNumber) & 0xff;
+    const int code = error.nativeErrorCode().toInt(&isNumber);
     if (m_kind == Kind::SQLite)
         return sqliteError(isNumber ? code : 0, detail);
     return serverError(error.nativeErrorCode(), detail);
