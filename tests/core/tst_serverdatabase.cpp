@@ -168,7 +168,14 @@ private slots:
         // Waits up to 10 s for the session to end.
         runOn(location, QStringLiteral("select pg_terminate_backend(?, 10000)"), {session});
 
-        QVERIFY_THROWS_EXCEPTION(StoreError, db.scalar(QStringLiteral("select count(*) from Presets")));
+        // Named as a server out of reach, also when the library gives no code (a statement with values).
+        try {
+            db.scalar(QStringLiteral("select count(*) from Presets where Id > ?"), {0});
+            QFAIL("read on a closed connection");
+        } catch (const StoreError &error) {
+            QCOMPARE(error.kind(), StoreError::Kind::Unreachable);
+            QVERIFY2(error.message().startsWith(u"Нет связи с сервером базы данных."), qPrintable(error.message()));
+        }
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from Presets")).toInt(), 1);
         QVERIFY(db.scalar(QStringLiteral("select pg_backend_pid()")).toInt() != session);
         QCOMPARE(db.scalar(QStringLiteral("show lock_timeout")).toString(), QStringLiteral("10s"));

@@ -139,7 +139,18 @@ void Database::fail(const QSqlError &error)
     if (m_dialect.kind() == Dialect::Kind::PostgreSQL
         && (failure.kind() == StoreError::Kind::Unreachable || error.nativeErrorCode().isEmpty()))
         m_connectionInDoubt = true;
+    // Without a code the library may also have failed on its own; a probe that fails without a
+    // code too tells a closed connection, and the user is told the server is out of reach.
+    if (m_dialect.kind() == Dialect::Kind::PostgreSQL && error.nativeErrorCode().isEmpty() && connectionClosed())
+        failure = m_dialect.errorOf(QSqlError(error.driverText(), error.databaseText(), error.type(),
+                                              QStringLiteral("08006")));  // connection_failure
     throw failure;
+}
+
+bool Database::connectionClosed() const
+{
+    QSqlQuery probe(connection());
+    return !probe.exec(QStringLiteral("SELECT 1")) && probe.lastError().nativeErrorCode().isEmpty();
 }
 
 // The connection to the server is never opened again by itself: after a failure that may have

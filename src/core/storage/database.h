@@ -85,6 +85,8 @@ private:
     Database(const QString &connectionName, const Dialect &dialect, const QString &filePath);
     [[noreturn]] void fail(const QSqlError &error);
     void reopenIfLost();
+    // Whether the server's connection is closed: a statement fails on it with no code of the server.
+    bool connectionClosed() const;
 
     QString m_connectionName;
     const Dialect &m_dialect;
