@@ -318,6 +318,27 @@ private slots:
         QCOMPARE(tableHashes(t.db()), saved);
     }
 
+    // A backup whose table files do not fit in Temp says so, not that the database's disk is
+    // full, and leaves the older backup as it was.
+    void fullTempDiskIsNotTheDatabasesDisk()
+    {
+        TestDatabase t;
+        fillAllTables(t.db(), 20, 10);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("old.rdb"));
+        SaveDB(t.db(), path, tempDirOf(t));
+        const QByteArray older = readFileBytes(path);
+        try {
+            const FileSizeLimit fullDisk(6000);
+            SaveDB(t.db(), path, tempDirOf(t));
+            QFAIL("written on a full disk");
+        } catch (const ArchiveError &error) {
+            QCOMPARE(error.reason(), ArchiveError::Reason::CannotWrite);
+            QVERIFY2(error.message().contains(u"Temp программы"), qPrintable(error.message()));
+        }
+        QCOMPARE(readFileBytes(path), older);
+    }
+
     void refusedArchivesChangeNothing_data()
     {
         QTest::addColumn<QByteArray>("archive");

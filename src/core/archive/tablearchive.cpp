@@ -5,6 +5,7 @@
 #include "sqlitetablefile.h"
 #include "versionline.h"
 #include "storage/schema.h"
+#include "storage/storeerror.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,7 +50,18 @@ void TableArchive::write(Database &db, const QString &filePath, const QString &t
     QList<TableLayout> tables;
     for (const Member &member : members)
         tables.append(*member.layout);
-    const QStringList paths = SqliteTableFile::writeSnapshot(db, tables, scratch.path(), progress);
+    QStringList paths;
+    try {
+        paths = SqliteTableFile::writeSnapshot(db, tables, scratch.path(), progress);
+    } catch (const StoreError &error) {
+        // The database is only read here: a write refused is one of the table files in Temp.
+        if (error.kind() != StoreError::Kind::WriteRefused)
+            throw;
+        throw ArchiveError(ArchiveError::Reason::CannotWrite,
+                           QStringLiteral("Не удалось записать временные файлы в папку Temp программы: на диске "
+                                          "недостаточно места. Освободите место и повторите."),
+                           error.detail());
+    }
 
     QList<ArchiveEntry> entries = {VersionLine::entry()};
     for (qsizetype i = 0; i < members.size(); ++i)

@@ -8,6 +8,8 @@ namespace {
 enum SqliteCode { Busy = 5, Locked = 6, ReadOnly = 8, IoError = 10, Corrupt = 11, Full = 13, CantOpen = 14, NotADatabase = 26 };
 // The extended code of a write refused because the open file no longer has its name.
 constexpr int ReadOnlyDatabaseMoved = ReadOnly | (4 << 8);
+// The extended code of a write the disk refused (a full disk or a size limit).
+constexpr int IoErrorWrite = IoError | (3 << 8);
 
 StoreError sqliteError(int extendedCode, const QString &detail)
 {
@@ -38,11 +40,11 @@ StoreError sqliteError(int extendedCode, const QString &detail)
     case Full:
         return StoreError(QStringLiteral("Недостаточно места на диске для базы данных. Освободите место и повторите "
                                          "действие."),
-                          detail);
+                          detail, Kind::WriteRefused);
     case IoError:
         return StoreError(QStringLiteral("Ошибка чтения или записи файла базы данных. Проверьте доступ к папке базы "
                                          "данных и повторите действие."),
-                          detail);
+                          detail, extendedCode == IoErrorWrite ? Kind::WriteRefused : Kind::Other);
     default:
         return StoreError(QStringLiteral("Ошибка базы данных: команда не выполнена, изменения отменены."), detail);
     }

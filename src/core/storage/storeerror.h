@@ -15,6 +15,7 @@ public:
         ReadOnly,     // no right to write the database file or its folder
         Damaged,      // not a database, or a damaged one
         Unreachable,  // the file or the server cannot be opened
+        WriteRefused, // the disk refused to write a file: full, or over a quota or size limit
         KeyTaken      // a key another workstation took at the same moment
     };
 
