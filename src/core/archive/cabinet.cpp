@@ -12,10 +12,6 @@
 #include <QSet>
 #include <QStringDecoder>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -300,19 +296,6 @@ OpenedFile openArchive(const QString &filePath)
     return opened;
 }
 
-// The new archive reaches the disk before it takes the old one's name: after a power cut the
-// target holds the old backup or the new one, never a file the cut left empty.
-std::error_code syncToDisk(const QString &filePath)
-{
-    const int fd = ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {errno, std::generic_category()};
-    const int synced = ::fsync(fd);
-    const int syncErrno = errno;
-    ::close(fd);
-    return synced == 0 ? std::error_code() : std::error_code(syncErrno, std::generic_category());
-}
-
 } // namespace
 
 QList<ArchiveEntry> Cabinet::read(const QString &filePath)
@@ -385,19 +368,17 @@ void Cabinet::write(const QString &filePath, const QList<ArchiveEntry> &entries)
         gcab_cabinet_write_simple(cabinet.get(), G_OUTPUT_STREAM(out.get()), nullptr, nullptr, nullptr, &rawError);
         g_output_stream_close(G_OUTPUT_STREAM(out.get()), nullptr, rawError ? nullptr : &rawError);
     }
-    std::error_code fileError;
+    std::error_code renameError;
     if (!rawError)
-        fileError = syncToDisk(partPath);
-    if (!rawError && !fileError)
         std::filesystem::rename(QFile::encodeName(partPath).toStdString(), QFile::encodeName(filePath).toStdString(),
-                                fileError);
+                                renameError);
     GErrorPtr error(rawError);
-    if (error || fileError) {
+    if (error || renameError) {
         QFile::remove(partPath);
         throw ArchiveError(ArchiveError::Reason::CannotWrite,
                            QStringLiteral("Не удалось записать архив «%1». Проверьте, что папка доступна для записи "
                                           "и на диске достаточно места.")
                                .arg(QFileInfo(filePath).fileName()),
-                           error ? detailOf(error) : QString::fromStdString(fileError.message()));
+                           error ? detailOf(error) : QString::fromStdString(renameError.message()));
     }
 }
