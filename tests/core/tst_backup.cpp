@@ -38,6 +38,7 @@ namespace {
 
 // Where the fixed parts of a cabinet lie: the header is 36 bytes, the one folder follows it.
 constexpr qsizetype FilesOffsetAt = 16;  // offset of the first file record
+constexpr qsizetype FolderDataAt = 36;   // where the first folder's data begins
 constexpr qsizetype CompressionAt = 42;  // compression of the first folder
 
 // The progress line a restore reports just before it starts replacing tables.
@@ -363,6 +364,10 @@ private slots:
             << cabinetBytes({bcontent, entries[0]}) << R::NoVersion
             << QStringLiteral("Загрузка отменена. Не определена версия программы, создавшей этот файл.");
         QTest::newRow("truncated") << good.left(good.size() / 2) << R::Damaged << QStringLiteral("повреждён");
+        // The system, not the library, finds this one cut short: still the archive's fault.
+        QByteArray dataPastTheEnd = good;
+        writeU32(dataPastTheEnd, FolderDataAt, quint32(good.size() + 100));
+        QTest::newRow("folder data past the end") << dataPastTheEnd << R::Damaged << QStringLiteral("повреждён");
         QByteArray lzx = good;
         lzx[CompressionAt] = 3;
         lzx[CompressionAt + 1] = 0x15;

@@ -66,7 +66,7 @@ private slots:
             QVERIFY(!Startup::openWorkplace(dir.path()));
         }
         QCOMPARE(messages.shown.size(), 1);
-        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Base/korvena.db"))));
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("Base"))).entryList(QDir::Files | QDir::Hidden), QStringList());
         std::unique_ptr<AppContext> context = Startup::openWorkplace(dir.path());
         QVERIFY(context);
         QVERIFY(Schema::hasMainTables(context->db()));

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStringDecoder>
+#include <QTemporaryFile>
 
 #include <cstring>
 #include <filesystem>
@@ -213,6 +214,14 @@ QList<ArchiveEntry> extractToMemory(GCabCabinet *cabinet, const QString &display
     return entries;
 }
 
+// Whether a file of some size can be written in the folder now.
+bool folderTakesWrites(const QString &folder)
+{
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("probe-XXXXXX")));
+    const QByteArray block(64 * 1024, '\0');
+    return probe.open() && probe.write(block) == block.size() && probe.flush();
+}
+
 QList<Cabinet::ExtractedFile> extractToFolder(GCabCabinet *cabinet, const QString &folder, const QString &displayName)
 {
     // Each file is written under a name of our own, its position: the stored name, whatever its
@@ -227,9 +236,10 @@ QList<Cabinet::ExtractedFile> extractToFolder(GCabCabinet *cabinet, const QStrin
     GError *rawError = nullptr;
     if (!gcab_cabinet_extract_simple(cabinet, target.get(), nullptr, nullptr, nullptr, &rawError)) {
         GErrorPtr error(rawError);
-        // The library's own errors are those of the archive; the system's are of the files it
-        // writes, most often a full disk, and a sound backup must not be called damaged for them.
-        if (error->domain == G_IO_ERROR)
+        // A sound backup must not be called damaged for a disk that refused its files. The
+        // system's errors say "failed" both for that and for an archive cut short, so the folder
+        // is tried.
+        if (error->domain == G_IO_ERROR && !folderTakesWrites(folder))
             throw ArchiveError(ArchiveError::Reason::CannotWrite,
                                QStringLiteral("Не удалось распаковать архив «%1» в папку Temp программы. Проверьте, "
                                               "что на диске достаточно места и папка доступна для записи, и повторите.")

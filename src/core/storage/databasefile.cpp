@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 namespace DatabaseFile {
 
@@ -97,17 +98,32 @@ void createEmpty(const QString &databaseDir)
 {
     if (!QDir().mkpath(databaseDir))
         throw StoreError(QStringLiteral("Не удалось создать папку базы данных: %1").arg(databaseDir));
-    const QString path = pathIn(databaseDir);
+    // Made whole under a name of its own, then given the database's name only when no other start
+    // made the database meanwhile: a file without its tables would stop every later start, and
+    // one that failed is removed without touching anybody's database.
+    QTemporaryFile building(QDir(databaseDir).filePath(QStringLiteral("korvena-XXXXXX.new")));
+    if (!building.open())
+        throw StoreError(QStringLiteral("Не удалось создать файл базы данных в папке %1. Проверьте доступ к папке и "
+                                        "место на диске.")
+                             .arg(databaseDir),
+                         building.errorString());
+    building.close();
     try {
-        auto db = Database::openSqlite(path, Database::Access::ReadWrite, true);
+        auto db = Database::openSqlite(building.fileName(), Database::Access::ReadWrite, true);
         Schema::create(*db);
     } catch (const StoreError &) {
-        // A file without its tables would stop every later start; without it, the next start
-        // makes the database again.
-        QFile::remove(path + QStringLiteral("-journal"));
-        QFile::remove(path);
+        QFile::remove(building.fileName() + QStringLiteral("-journal"));
         throw;
     }
+    const QString path = pathIn(databaseDir);
+    if (building.rename(path)) {
+        building.setAutoRemove(false);  // it is the database now
+        return;
+    }
+    if (!QFileInfo::exists(path))
+        throw StoreError(QStringLiteral("Не удалось создать файл базы данных %1. Проверьте доступ к папке базы данных.")
+                             .arg(path),
+                         building.errorString());
 }
 
 } // namespace DatabaseFile
