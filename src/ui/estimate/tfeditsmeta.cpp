@@ -8,6 +8,7 @@
 #include "common/rowdelegate.h"
 #include "common/sectionfilter.h"
 #include "common/settingspanel.h"
+#include "common/storedestimate.h"
 #include "common/help.h"
 #include "common/icons.h"
 #include "common/messages.h"
@@ -926,14 +927,8 @@ void TfEditSmeta::showSettings()
 
 int ShowEditSmeta(QWidget *owner, AppContext &context, const TfEditSmeta::Options &options)
 {
-    bool stored = false;
-    if (!runReporting([&] { stored = EstimateHeaders::load(context.db(), options.smetaId).has_value(); }))
-        return 2;  // the store's failure is reported; the estimate may well be there
-    if (!stored) {
-        const QPoint at = owner ? Placement::centreOf(owner) : QPoint();
-        ShowMess(3, at.x(), at.y(), EstimateHeaders::deletedElsewhereMessage(), QStringLiteral("Ошибка"));
+    if (!estimateStillStored(owner, context.db(), options.smetaId))
         return 2;
-    }
     TfEditSmeta editor(context, options, owner);
     // Modes 2 and 3: the printout alone, over the window that asked for it; the editor stays unseen.
     if (options.mode == 2 || options.mode == 3) {

@@ -269,18 +269,6 @@ void FinanceWindow::print()
     printFinance(this, m_context, m_book, m_smetaId);
 }
 
-bool FinanceWindow::estimateStored(QWidget *owner, AppContext &context, int smetaId)
-{
-    bool stored = false;
-    if (!runReporting([&] { stored = EstimateHeaders::load(context.db(), smetaId).has_value(); }))
-        return false;  // the store's failure is reported; the estimate may well be there
-    if (!stored) {
-        const QPoint at = owner ? Placement::centreOf(owner) : QPoint();
-        ShowMess(3, at.x(), at.y(), EstimateHeaders::deletedElsewhereMessage(), QStringLiteral("Ошибка"));
-    }
-    return stored;
-}
-
 void FinanceWindow::reject()
 {
     // "Закрыть", Esc and the close box alike: a change made here is reported, so that the

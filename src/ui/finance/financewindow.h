@@ -36,10 +36,6 @@ public:
 
     void reject() override;
 
-    // Whether the estimate is still stored; when another workstation has deleted it, the user is
-    // told so (centred on the owner) and the window is not opened.
-    static bool estimateStored(QWidget *owner, AppContext &context, int smetaId);
-
 protected:
     FinanceWindow(AppContext &context, Finance::Book book, int smetaId, QWidget *owner);
 

@@ -1,6 +1,8 @@
 #include "tfoplata.h"
 
+#include "common/storedestimate.h"
 #include "format/formats.h"
+#include "settings/appcontext.h"
 
 #include <QLabel>
 
@@ -19,7 +21,7 @@ void TfOplata::showPlanned(Money planned)
 
 int ShowPayments(QWidget *owner, AppContext &context, int mode, int smetaId)
 {
-    if (!FinanceWindow::estimateStored(owner, context, smetaId))
+    if (!estimateStillStored(owner, context.db(), smetaId))
         return 2;
     TfOplata window(context, smetaId, owner);
     if (mode == 2) {

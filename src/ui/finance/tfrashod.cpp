@@ -3,6 +3,7 @@
 #include "common/messages.h"
 #include "common/moneyedit.h"
 #include "common/placement.h"
+#include "common/storedestimate.h"
 #include "common/tftempdialog.h"
 #include "format/formats.h"
 #include "settings/appcontext.h"
@@ -60,7 +61,7 @@ void TfRashod::editPlanned()
 
 int ShowExpenses(QWidget *owner, AppContext &context, int mode, int smetaId)
 {
-    if (!FinanceWindow::estimateStored(owner, context, smetaId))
+    if (!estimateStillStored(owner, context.db(), smetaId))
         return 2;
     TfRashod window(context, smetaId, owner);
     if (mode == 2) {
