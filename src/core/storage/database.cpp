@@ -135,15 +135,17 @@ void Database::fail(const QSqlError &error)
 {
     StoreError failure = m_dialect.errorOf(error);
     // A server that restarted or a network that went down gives a code of lost connection, or no
-    // code at all when the client library itself found the connection closed.
-    if (m_dialect.kind() == Dialect::Kind::PostgreSQL
-        && (failure.kind() == StoreError::Kind::Unreachable || error.nativeErrorCode().isEmpty()))
-        m_connectionInDoubt = true;
-    // Without a code the library may also have failed on its own; a probe that fails without a
-    // code too tells a closed connection, and the user is told the server is out of reach.
-    if (m_dialect.kind() == Dialect::Kind::PostgreSQL && error.nativeErrorCode().isEmpty() && connectionClosed())
-        failure = m_dialect.errorOf(QSqlError(error.driverText(), error.databaseText(), error.type(),
-                                              QStringLiteral("08006")));  // connection_failure
+    // code at all when the client library itself found the connection closed. Without a code the
+    // library may also have failed on its own: a probe that fails without a code too tells a
+    // closed connection, and the user is told the server is out of reach.
+    if (m_dialect.kind() == Dialect::Kind::PostgreSQL) {
+        const bool withoutCode = error.nativeErrorCode().isEmpty();
+        if (withoutCode && connectionClosed())
+            failure = m_dialect.errorOf(QSqlError(error.driverText(), error.databaseText(), error.type(),
+                                                  QStringLiteral("08006")));  // connection_failure
+        if (withoutCode || failure.kind() == StoreError::Kind::Unreachable)
+            m_connectionInDoubt = true;
+    }
     throw failure;
 }
 
