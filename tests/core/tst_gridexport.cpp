@@ -1,6 +1,7 @@
 // The journal list written to a spreadsheet and to a web page, read back by readers of other
 // makers: xlsx2csv for the workbook, Python's HTML parser for the page.
 #include "filesizelimit.h"
+#include "russiannumbers.h"
 #include "journal/journal.h"
 #include "journal/journalfilter.h"
 #include "journal/journalmodel.h"
@@ -18,6 +19,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -102,11 +104,27 @@ class TestGridExport : public QObject
     Q_OBJECT
 
 private slots:
+    // A Russian user's C library writes numbers with a decimal comma, which a workbook cannot
+    // hold; the numbers read back the same under it.
+    void spreadsheetHoldsNumbersAndDatesInTheListFormats_data()
+    {
+        QTest::addColumn<bool>("russianNumbers");
+        QTest::newRow("C") << false;
+        QTest::newRow("ru_RU") << true;
+    }
     void spreadsheetHoldsNumbersAndDatesInTheListFormats()
     {
+        QFETCH(bool, russianNumbers);
         ShownJournal journal;
         const QString path = journal.t.programDir() + QStringLiteral("/журнал.xlsx");
-        GridExport::writeXlsx(journal.table(), path);
+        {
+            std::optional<RussianNumbers> numbers;
+            if (russianNumbers) {
+                numbers.emplace();
+                QVERIFY2(numbers->isActive(), numbers->error().constData());
+            }
+            GridExport::writeXlsx(journal.table(), path);
+        }
 
         // As the list shows them: the cells' own formats ("dd.mm.yy", "0.00"). The reader leaves
         // a percentage as the fraction a worksheet keeps: 10% is 0.1.

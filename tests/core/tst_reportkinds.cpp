@@ -1,4 +1,5 @@
 #include "backupsupport.h"
+#include "filesizelimit.h"
 #include "reports/reporterror.h"
 #include "reports/reportkind.h"
 #include "reports/reportobject.h"
@@ -11,6 +12,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -135,6 +139,31 @@ private slots:
         QCOMPARE(report.templateText(), QStringLiteral("<h2>Смета {{Номер}}</h2>"));
         report.save(path);
         QCOMPARE(readText(path), QStringLiteral("<h2>Смета {{Номер}}</h2>"));
+    }
+
+    // A form the disk cannot take whole leaves the older file as it was, and a form whose read
+    // fails midway is not taken as an empty one; both say why. Writes past 16 KiB bypass the file
+    // buffer, where a full disk shows only as a short count.
+    void formNotReadOrWrittenWhole()
+    {
+        Installation installation;
+        const QString path = QDir(installation.dir.path()).filePath(QStringLiteral("форма.html"));
+        writeText(path, Designed);
+        ReportObject report(BuiltIn);
+        report.setTemplateText(QString(40000, u'ф'));
+        try {
+            const FileSizeLimit fullDisk(20000);
+            report.save(path);
+            QFAIL("a cut form was saved");
+        } catch (const ReportError &error) {
+            QVERIFY2(error.detail().contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(error.detail()));
+        }
+        QCOMPARE(readText(path), Designed);
+        QVERIFY(report.isUntitled());
+
+        // Reading this file at its start fails with an I/O error: nothing is mapped there.
+        QVERIFY_THROWS_EXCEPTION(ReportError, report.load(QStringLiteral("/proc/self/mem")));
+        QVERIFY(report.isUntitled());
     }
 
     void templateLoadedStaysWithTheObject()

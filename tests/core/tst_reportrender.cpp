@@ -5,6 +5,8 @@
 #include "reports/reporterror.h"
 #include "reports/reportexport.h"
 #include "reports/reportrender.h"
+#include "filesizelimit.h"
+#include "russiannumbers.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +18,10 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QtMath>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -332,8 +338,16 @@ private slots:
     // The workbook has the report's paragraphs and table rows as cells, with the numbers of the
     // report as numbers: a reader told to write numbers with three decimals shows them so, while
     // text keeps its own form.
+    // Also under a Russian user's C library, whose decimal comma a workbook cannot hold.
+    void xlsxReadsBackWithNumbers_data()
+    {
+        QTest::addColumn<bool>("russianNumbers");
+        QTest::newRow("C") << false;
+        QTest::newRow("ru_RU") << true;
+    }
     void xlsxReadsBackWithNumbers()
     {
+        QFETCH(bool, russianNumbers);
         ReportData data = estimateData(2);
         ReportDataset codes({QStringLiteral("Код")});
         ReportRow code;
@@ -344,7 +358,14 @@ private slots:
             renderReport(EstimateTemplate + QStringLiteral("<table>{{#Коды}}<tr><td>{{Код}}</td></tr>{{/Коды}}</table>"), data));
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("смета.xlsx"));
-        ReportExport::writeXlsx(document, path);
+        {
+            std::optional<RussianNumbers> numbers;
+            if (russianNumbers) {
+                numbers.emplace();
+                QVERIFY2(numbers->isActive(), numbers->error().constData());
+            }
+            ReportExport::writeXlsx(document, path);
+        }
 
         const QString csv = readBack(QStringLiteral("xlsx2csv"), {QStringLiteral("--floatformat"), QStringLiteral("%.3f"), path});
         const QStringList lines = csv.split(u'\n', Qt::SkipEmptyParts);
@@ -428,6 +449,47 @@ private slots:
             QVERIFY(error.message().contains(QDir::toNativeSeparators(path)));
         }
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
+    // An export the disk cannot take whole is refused with the system's reason, and the file of
+    // that name from before stays as it was. The text is long enough to be written past the file
+    // buffer, where a full disk shows only as a short count.
+    void fullDiskKeepsTheOlderFile_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("reason");
+        const QString fileTooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
+        QTest::newRow("pdf") << 0 << fileTooLarge;
+        // The spreadsheet library's scratch files fill the disk first, and it does not notice.
+        QTest::newRow("xlsx") << 2 << QStringLiteral("записана не полностью");
+        QTest::newRow("rtf") << 3 << fileTooLarge;
+    }
+    void fullDiskKeepsTheOlderFile()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("отчет"));
+        QFile older(path);
+        QVERIFY(older.open(QIODevice::WriteOnly) && older.write("older") == 5);
+        older.close();
+        QString text;
+        for (int i = 0; i < 12000; ++i)
+            text += QString::number(i * 7919 % 10007) + u' ';   // little that a compressor can shorten
+        const ReportDocument document(QStringLiteral("<p>%1</p>").arg(text));
+        try {
+            const FileSizeLimit fullDisk(20000);
+            switch (kind) {
+            case 0: ReportExport::writePdf(document, path); break;
+            case 2: ReportExport::writeXlsx(document, path); break;
+            default: ReportExport::writeRtf(document, path); break;
+            }
+            QFAIL("the export reported success");
+        } catch (const ReportError &error) {
+            QVERIFY2(error.detail().contains(reason), qPrintable(error.detail()));
+        }
+        QVERIFY(older.open(QIODevice::ReadOnly));
+        QCOMPARE(older.readAll(), QByteArray("older"));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "compoundfile.h"
 #include "sheeterror.h"
 #include "xlsworkbook.h"
+#include "format/writewhole.h"
 
 #include <QDir>
 #include <QTemporaryFile>
@@ -39,7 +40,7 @@ private:
 void readSharedStrings(const QByteArray &workbook, std::vector<XlsWorkbook::Cell> &cells)
 {
     QTemporaryFile file(QDir::tempPath() + QStringLiteral("/korvena-import-XXXXXX.xls"));
-    if (!file.open() || file.write(CompoundFile::withSingleStream(u"Workbook", workbook)) < 0 || !file.flush())
+    if (!file.open() || !writeWhole(file, CompoundFile::withSingleStream(u"Workbook", workbook)) || !file.flush())
         throw SheetError::unreadable(QStringLiteral("Временный файл для чтения книги: %1").arg(file.errorString()));
 
     FreeXlHandle handle;

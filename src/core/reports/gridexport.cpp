@@ -1,17 +1,17 @@
 #include "gridexport.h"
 
+#include "format/writewhole.h"
 #include "gridtable.h"
 #include "replacingwrite.h"
+#include "workbookfile.h"
 #include "reporterror.h"
 
 #include <xlsxwriter.h>
 
 #include <QDate>
-#include <QFile>
 #include <QSaveFile>
 
 #include <algorithm>
-#include <cerrno>
 
 namespace GridExport {
 
@@ -67,9 +67,8 @@ void writeCell(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t column, CellKind k
 
 void writeWorkbook(const GridTable &table, const QString &path)
 {
-    lxw_workbook *workbook = workbook_new(QFile::encodeName(path).constData());
-    if (!workbook)
-        throw ReportError::fileNotWritten(path, QString());
+    const WorkbookFile::PointDecimals pointDecimals;
+    lxw_workbook *workbook = WorkbookFile::create(path);
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, sheetName(table.title).constData());
     lxw_format *bold = workbook_add_format(workbook);
     format_set_bold(bold);
@@ -99,10 +98,7 @@ void writeWorkbook(const GridTable &table, const QString &path)
         worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::clamp(widths[c] + 2, 6, 60), nullptr);
     worksheet_freeze_panes(sheet, 1, 0);
 
-    errno = 0;
-    const lxw_error error = workbook_close(workbook);
-    if (error != LXW_NO_ERROR)
-        throw ReportError::workbookNotWritten(path, lxw_strerror(error), errno);
+    WorkbookFile::close(workbook, path);
 }
 
 QString pageOf(const GridTable &table)
@@ -151,7 +147,7 @@ void writeHtml(const GridTable &table, const QString &path)
     if (!file.open(QIODevice::WriteOnly))
         throw ReportError::fileNotWritten(path, file.errorString());
     const QByteArray bytes = pageOf(table).toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    if (!writeWhole(file, bytes) || !file.commit())
         throw ReportError::fileNotWritten(path, file.errorString());
 }
 

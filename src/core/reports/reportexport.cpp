@@ -1,5 +1,6 @@
 #include "reportexport.h"
 
+#include "format/writewhole.h"
 #include "reportdocument.h"
 #include "reporterror.h"
 #include "rtfwriter.h"
@@ -95,7 +96,7 @@ void writeRtf(const ReportDocument &document, const QString &path)
 {
     QSaveFile file(path);
     open(file);
-    if (file.write(RtfWriter(document).rtf()) < 0)
+    if (!writeWhole(file, RtfWriter(document).rtf()))
         throw ReportError::fileNotWritten(path, file.errorString());
     commit(file);
 }

@@ -1,6 +1,7 @@
 #include "reportobject.h"
 
 #include "format/textbytes.h"
+#include "format/writewhole.h"
 #include "reporterror.h"
 #include "reportkind.h"
 
@@ -28,15 +29,22 @@ bool ReportObject::load(const QString &path)
     if (!QFileInfo(path).isFile())
         return false;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw ReportError(QStringLiteral("Не удалось прочитать форму отчета «%1». Проверьте, что файл доступен для "
-                                         "чтения, и повторите.")
-                              .arg(QDir::toNativeSeparators(path)),
-                          file.errorString());
-    }
+    const auto unreadable = [&path, &file] {
+        return ReportError(QStringLiteral("Не удалось прочитать форму отчета «%1». Проверьте, что файл доступен для "
+                                          "чтения, и повторите.")
+                               .arg(QDir::toNativeSeparators(path)),
+                           file.errorString());
+    };
+    if (!file.open(QIODevice::ReadOnly))
+        throw unreadable();
+    // A read that fails midway returns what it got; taken as the form, an empty or cut text would
+    // be saved over the sound file.
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw unreadable();
     // Our forms are saved in UTF-8; a form written by hand elsewhere may be in Windows-1251, and
     // read as UTF-8 its Russian text would be lost at the next save.
-    m_templateText = textOfBytes(file.readAll());
+    m_templateText = textOfBytes(bytes);
     m_fileName = path;
     return true;
 }
@@ -52,7 +60,7 @@ void ReportObject::save(const QString &path)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw failed(file.errorString());
-    if (file.write(m_templateText.toUtf8()) < 0 || !file.commit())
+    if (!writeWhole(file, m_templateText.toUtf8()) || !file.commit())
         throw failed(file.errorString());
     m_fileName = path;
 }

@@ -3,11 +3,11 @@
 #include "reportdocument.h"
 #include "reporterror.h"
 #include "replacingwrite.h"
+#include "workbookfile.h"
 
 #include <xlsxwriter.h>
 
 #include <QDir>
-#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QTextCursor>
@@ -16,7 +16,6 @@
 #include <QTextTable>
 
 #include <algorithm>
-#include <cerrno>
 
 namespace {
 
@@ -114,9 +113,8 @@ void XlsxReportWriter::write(const QString &path) const
 
 void XlsxReportWriter::writeWorkbook(const QString &path) const
 {
-    lxw_workbook *workbook = workbook_new(QFile::encodeName(path).constData());
-    if (!workbook)
-        throw ReportError::fileNotWritten(path, QString());
+    const WorkbookFile::PointDecimals pointDecimals;
+    lxw_workbook *workbook = WorkbookFile::create(path);
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, "Отчет");
 
     // Formats by decimals and boldness, made once each.
@@ -167,8 +165,5 @@ void XlsxReportWriter::writeWorkbook(const QString &path) const
         worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), width, nullptr);
     }
 
-    errno = 0;
-    const lxw_error error = workbook_close(workbook);
-    if (error != LXW_NO_ERROR)
-        throw ReportError::workbookNotWritten(path, lxw_strerror(error), errno);
+    WorkbookFile::close(workbook, path);
 }
