@@ -376,21 +376,26 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("said");
         QTest::addColumn<QByteArray>("settings");  // korvena.ini instead of the test's, when given
+        QTest::addColumn<QString>("damage");       // a statement run on the database first
         QTest::newRow("estimate") << QStringList{QStringLiteral("--report"), QStringLiteral("1"), QStringLiteral("--estimate"),
-                                                 QStringLiteral("1")} << 0 << QStringLiteral("Иванов") << QByteArray();
+                                                 QStringLiteral("1")} << 0 << QStringLiteral("Иванов") << QByteArray() << QString();
+        // Said, with the status, not an abort.
+        QTest::newRow("header amount unreadable")
+            << QStringList{QStringLiteral("--report"), QStringLiteral("1"), QStringLiteral("--estimate"), QStringLiteral("1")}
+            << 1 << QStringLiteral("не является суммой") << QByteArray() << QStringLiteral("update BSmeta set Skidka = 'abc'");
         QTest::newRow("journal") << QStringList{QStringLiteral("--report"), QStringLiteral("6")} << 0
-                                 << QStringLiteral("Журнал смет") << QByteArray();
+                                 << QStringLiteral("Журнал смет") << QByteArray() << QString();
         QTest::newRow("unknown kind") << QStringList{QStringLiteral("--report"), QStringLiteral("5")} << 1
-                                      << QStringLiteral("Неизвестный вид отчета: 5") << QByteArray();
+                                      << QStringLiteral("Неизвестный вид отчета: 5") << QByteArray() << QString();
         QTest::newRow("no such estimate") << QStringList{QStringLiteral("--report"), QStringLiteral("2"),
                                                          QStringLiteral("--estimate"), QStringLiteral("9")}
-                                          << 1 << QStringLiteral("Смета с Id 9 не найдена.") << QByteArray();
+                                          << 1 << QStringLiteral("Смета с Id 9 не найдена.") << QByteArray() << QString();
         QTest::newRow("estimate not named") << QStringList{QStringLiteral("--report"), QStringLiteral("1")} << 1
-                                            << QStringLiteral("укажите смету") << QByteArray();
+                                            << QStringLiteral("укажите смету") << QByteArray() << QString();
         // Nothing to ask in a window: said, and the status.
         QTest::newRow("database folder missing")
             << QStringList{QStringLiteral("--report"), QStringLiteral("6")} << 1
-            << QStringLiteral("Нет доступа к базе данных") << QByteArray("[NetWork]\nPathToDB=/nonexistent/share/\n");
+            << QStringLiteral("Нет доступа к базе данных") << QByteArray("[NetWork]\nPathToDB=/nonexistent/share/\n") << QString();
     }
     void printoutForScripts()
     {
@@ -398,12 +403,15 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, said);
         QFETCH(QByteArray, settings);
+        QFETCH(QString, damage);
         const QString program = qEnvironmentVariable("KORVENA_TEST_BINARY_DIR") + QStringLiteral("/src/korvena");
         if (!QFile::exists(program))
             QSKIP("the program is not built beside the tests");
         TestDatabase t;
         t.addEstimate(QDate(2009, 3, 10), 1, QStringLiteral("Иванов"));
         t.setRootTotal(1, QStringLiteral("100"));
+        if (!damage.isEmpty())
+            t.db().exec(damage);
         if (!settings.isEmpty()) {
             QFile ini(ProgramFolders::iniFileIn(t.programDir()));
             QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -427,7 +435,8 @@ private slots:
         QCOMPARE(batch.exitStatus(), QProcess::NormalExit);
         QCOMPARE(batch.exitCode(), status);
         if (status != 0) {
-            QVERIFY2(QString::fromUtf8(batch.readAllStandardError()).contains(said), qPrintable(said));
+            const QString stderrText = QString::fromUtf8(batch.readAllStandardError());
+            QVERIFY2(stderrText.contains(said), qPrintable(stderrText));
             QVERIFY(!QFile::exists(pdf));
             return;
         }

@@ -109,9 +109,9 @@ int run(const QStringList &arguments)
     std::unique_ptr<AppContext> context = Startup::openWorkplace(Startup::programDir(arguments));
     if (!context)
         return 1;
-    if (estimateId > 0 && !EstimateHeaders::load(context->db(), estimateId))
-        return fail(QStringLiteral("Смета с Id %1 не найдена.").arg(estimateId));
     try {
+        if (estimateId > 0 && !EstimateHeaders::load(context->db(), estimateId))
+            return fail(QStringLiteral("Смета с Id %1 не найдена.").arg(estimateId));
         ReportObject report = ReportObject::ofKind(kind);
         report.data() = dataOf(*context, kind, estimateId);
         LoadReportTemplate(report, kind, context->templatePaths());
@@ -121,7 +121,7 @@ int run(const QStringList &arguments)
     } catch (const StoreError &error) {
         return fail(error.fullText());
     } catch (const ReportError &error) {
-        return fail(error.message());
+        return fail(error.detail().isEmpty() ? error.message() : error.message() + u'\n' + error.detail());
     } catch (const MoneyError &error) {
         return fail(error.message());
     }
