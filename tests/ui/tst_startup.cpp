@@ -22,6 +22,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -39,12 +40,19 @@ class TestStartup : public QObject
     Q_OBJECT
 
 private slots:
+    // The database is made as any new file of the user: under the umask of a group that shares
+    // the folder, the group can write it too.
     void firstStartCreatesAnEmptyDatabaseAtTheDefaultPlace()
     {
         QTemporaryDir dir;
         ScriptedMessages messages;
+        const mode_t maskBefore = ::umask(002);
         std::unique_ptr<AppContext> context = Startup::openWorkplace(dir.path());
+        ::umask(maskBefore);
         QVERIFY(context);
+        struct stat database {};
+        QCOMPARE(::stat(QFile::encodeName(dir.filePath(QStringLiteral("Base/korvena.db"))).constData(), &database), 0);
+        QCOMPARE(database.st_mode & 0777, mode_t(0664));
         QVERIFY(messages.shown.isEmpty());
         QCOMPARE(context->folders().databaseDir, QDir(dir.path()).filePath(QStringLiteral("Base")) + u'/');
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("Base/korvena.db"))));

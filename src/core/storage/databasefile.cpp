@@ -9,6 +9,11 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace DatabaseFile {
 
 namespace {
@@ -115,6 +120,13 @@ void createEmpty(const QString &databaseDir)
         QFile::remove(building.fileName() + QStringLiteral("-journal"));
         throw;
     }
+    // A temporary file is its owner's alone; the database is made as any new file of the user is,
+    // so that a folder shared by a group of workstations stays shared.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::chmod(QFile::encodeName(building.fileName()).constData(), 0666 & ~mask) != 0)
+        throw StoreError(QStringLiteral("Не удалось задать права доступа к файлу базы данных в папке %1.").arg(databaseDir),
+                         QString::fromLocal8Bit(std::strerror(errno)));
     const QString path = pathIn(databaseDir);
     if (building.rename(path)) {
         building.setAutoRemove(false);  // it is the database now
