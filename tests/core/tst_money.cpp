@@ -209,6 +209,10 @@ private slots:
         QCOMPARE(Formats::shortDate(QDate()), QString());
         QCOMPARE(Formats::parseDate(u"11.03.2009"), QDate(2009, 3, 11));
         QCOMPARE(Formats::parseDate(u"11.03.09"), QDate(2009, 3, 11));
+        // Two digits name the year nearest to this one (these rows hold until 2049).
+        QCOMPARE(Formats::parseDate(u"5.3.99"), QDate(1999, 3, 5));
+        QCOMPARE(Formats::parseDate(u"29.02.00"), QDate(2000, 2, 29));
+        QVERIFY(!Formats::parseDate(u"29.02.01").isValid());
         QVERIFY(!Formats::parseDate(u"32.01.2009").isValid());
         QVERIFY(!Formats::parseDate(u"  .  .    ").isValid());
     }

@@ -1,6 +1,7 @@
 #include "formats.h"
 
 #include <QDate>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -106,13 +107,22 @@ QString longDate(const QDate &date)
 QDate parseDate(QStringView text)
 {
     const QString trimmed = text.trimmed().toString();
-    QDate date = QDate::fromString(trimmed, u"d.M.yyyy");
-    if (!date.isValid()) {
-        date = QDate::fromString(trimmed, u"d.M.yy");
-        if (date.isValid() && date.year() < 2000)
-            date = date.addYears(100);
-    }
-    return date;
+    const QDate date = QDate::fromString(trimmed, u"d.M.yyyy");
+    if (date.isValid())
+        return date;
+    // Two digits of a year name the year nearest to this one: from 50 years back to 49 ahead.
+    // The century is chosen before the date is made, so that 29.02.00 is the leap day of 2000.
+    static const QRegularExpression shortForm(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{2})$"));
+    const QRegularExpressionMatch match = shortForm.match(trimmed);
+    if (!match.hasMatch())
+        return QDate();
+    const int thisYear = QDate::currentDate().year();
+    int year = thisYear - thisYear % 100 + match.captured(3).toInt();
+    if (year > thisYear + 49)
+        year -= 100;
+    else if (year < thisYear - 50)
+        year += 100;
+    return QDate(year, match.captured(2).toInt(), match.captured(1).toInt());
 }
 
 } // namespace Formats

@@ -48,6 +48,7 @@ inline const NumberFormat CoefficientList{u"#0.##"};   // values in the coeffici
 // Dates: "dd.mm.yy" in lists, "dd.mm.yyyy" everywhere else. A null date shows as nothing.
 QString shortDate(const QDate &date);
 QString longDate(const QDate &date);
-// Reads "dd.mm.yyyy" (also "dd.mm.yy", taken as 20yy); an invalid text gives a null date.
+// Reads "dd.mm.yyyy" (also "dd.mm.yy", the year nearest to this one); an invalid text gives a
+// null date.
 QDate parseDate(QStringView text);
 } // namespace Formats
