@@ -137,9 +137,10 @@ ReportDocument::ReportDocument(const QString &html, const QPageLayout &pageLayou
     // The page margins are the only margins.
     m_document->setDocumentMargin(0);
     m_document->setDefaultFont(QFont(QStringLiteral("Arial"), 10));
-    m_document->setHtml(html);
-    // One strip as wide as the text; paginate() cuts it into pages.
+    // One strip as wide as the text; paginate() cuts it into pages. The width is set before the
+    // text, so that a long report is laid out once, at its width, and not a second time.
     m_document->setTextWidth(textRect().width());
+    m_document->setHtml(html);
     paginate();
 }
 
