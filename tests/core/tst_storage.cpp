@@ -79,6 +79,23 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(StoreError, Database::openSqlite(dir.filePath(QStringLiteral("none.db"))));
     }
 
+    // A database another workstation holds is the right one, busy: said so, not taken for a
+    // wrong folder.
+    void busyDatabaseIsStillUsable()
+    {
+        TestDatabase t(TestDatabase::Store::File);
+        std::unique_ptr<Database> other = t.connect();
+        other->exec(QStringLiteral("begin exclusive"));
+        try {
+            DatabaseFile::isUsable(t.databaseDir(), 100);
+            QFAIL("a busy database was judged");
+        } catch (const StoreError &error) {
+            QCOMPARE(error.kind(), StoreError::Kind::Busy);
+        }
+        other->exec(QStringLiteral("rollback"));
+        QVERIFY(DatabaseFile::isUsable(t.databaseDir(), 100));
+    }
+
     // A key once given out is never given again, not even after its row and every row above it
     // are deleted: a window elsewhere that still shows the deleted row would reach the new one.
     void keysAreNeverGivenAgain()

@@ -86,16 +86,20 @@ Opened open(const QString &databaseDir, int busyTimeoutMs)
     }
 }
 
-bool isUsable(const QString &databaseDir)
+bool isUsable(const QString &databaseDir, int busyTimeoutMs)
 {
     const QString path = pathIn(databaseDir);
     if (!QFileInfo(path).isFile())
         return false;
     try {
-        auto db = Database::openSqlite(path);
+        auto db = Database::openSqlite(path, Database::Access::ReadWrite, false, busyTimeoutMs);
         return Schema::problem(*db).isEmpty();
-    } catch (const StoreError &) {
-        return false;
+    } catch (const StoreError &error) {
+        // A file that is no database is not ours; a database that is busy or out of reach is
+        // the right one, and the user is told what keeps it.
+        if (error.kind() == StoreError::Kind::Damaged)
+            return false;
+        throw;
     }
 }
 

@@ -44,8 +44,8 @@ struct Opened
 Opened open(const QString &databaseDir, int busyTimeoutMs = Database::BusyTimeoutMs);
 
 // The check of the network settings: the folder holds a database the program can work with. Does
-// not change its layout.
-bool isUsable(const QString &databaseDir);
+// not change its layout. Throws StoreError when the database is there but busy or out of reach.
+bool isUsable(const QString &databaseDir, int busyTimeoutMs = Database::BusyTimeoutMs);
 
 // Creates the folder and an empty database in it (see Schema::create). Throws StoreError.
 void createEmpty(const QString &databaseDir);
