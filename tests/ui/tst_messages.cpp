@@ -133,6 +133,26 @@ private slots:
         Placement::setMainWindow(nullptr);
     }
 
+    // A window larger than the screen shows its title bar and top left; one placed near an edge
+    // is moved in; a first size is no larger than the screen.
+    void windowsStayOnTheScreen()
+    {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget large;
+        large.resize(area.size() + QSize(300, 200));
+        Placement::place(&large, 1, 0);
+        QCOMPARE(large.pos(), area.topLeft());
+        QWidget nearEdge;
+        nearEdge.resize(200, 100);
+        Placement::place(&nearEdge, area.right() - 10, area.bottom() - 10);
+        QVERIFY(area.contains(QRect(nearEdge.pos(), nearEdge.size())));
+        QWidget first;
+        Placement::resizeWithinScreen(&first, area.size() + QSize(500, 500));
+        QVERIFY(first.width() < area.width() && first.height() < area.height());
+        Placement::resizeWithinScreen(&first, QSize(300, 200));
+        QCOMPARE(first.size(), QSize(300, 200));
+    }
+
     // Just after a dialog of a second window closes, no window is active until the window manager
     // gives the focus back: a message then belongs to that second window, not to the main one.
     void ownerWhileNoWindowIsActive()

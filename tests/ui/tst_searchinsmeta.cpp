@@ -290,10 +290,10 @@ private slots:
             centre = Placement::centreOf(window);
             QTest::keyClick(listOf(window), Qt::Key_Escape);
         });
-        QCOMPARE(ShowSearchInSmeta(nullptr, w.t.db(), ini, 640, 360, w.smeta, lineId), 2);
+        QCOMPARE(ShowSearchInSmeta(nullptr, w.t.db(), ini, 440, 330, w.smeta, lineId), 2);
         QCOMPARE(size, QSize(520, 330));
         // Centred on the new point (give or take the window frame), not at the stored position.
-        QVERIFY2((centre - QPoint(640, 360)).manhattanLength() <= 8, "the stored position overrode the centring");
+        QVERIFY2((centre - QPoint(440, 330)).manhattanLength() <= 8, "the stored position overrode the centring");
     }
 
     void shownAmounts_data()

@@ -99,6 +99,17 @@ private slots:
         QVERIFY(c.window->isVisible());
     }
 
+    // The first time, with no place kept, the window opens whole on a small screen.
+    void firstShowFitsTheScreen()
+    {
+        Catalog c;
+        c.show();
+        const QRect area = c.window->screen()->availableGeometry();
+        QVERIFY2(area.contains(c.window->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(c.window->frameGeometry().x()).arg(c.window->frameGeometry().y())
+                                .arg(c.window->frameGeometry().width()).arg(c.window->frameGeometry().height())));
+    }
+
     void browsingWindow()
     {
         Catalog c;

@@ -375,7 +375,7 @@ void TfCatalog::restoreSettings()
     m_tree->setColumnWidth(0, ini.read(Settings::CatalogTreeNameWidth));
     m_splitter->setOpenWidth(ini.read(Settings::CatalogTreeWidth));
     if (!Placement::restore(this, ini, Section)) {
-        resize(860, 560);
+        Placement::resizeWithinScreen(this, {860, 560});
         Placement::place(this, 1, 0);
     }
     m_splitter->setSizes({m_splitter->openWidth(), width()});

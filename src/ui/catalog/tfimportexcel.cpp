@@ -108,7 +108,7 @@ TfImportExcel::TfImportExcel(Database &db, const CatalogRow &section, QWidget *p
     setObjectName(QStringLiteral("TfImportExcel"));
     setWindowTitle(QStringLiteral("Импорт из Excel"));
     setMinimumSize(600, 440);
-    resize(760, 540);
+    Placement::resizeWithinScreen(this, {760, 540});
 
     m_pages = new QStackedWidget(this);
     m_pages->setObjectName(QStringLiteral("pgSteps"));

@@ -98,7 +98,7 @@ TfSearchInBase::TfSearchInBase(AppContext &context, const TfEditSmeta::Options &
     layout->addWidget(m_footer);
 
     if (!Placement::restore(this, m_context.ini(), Section))
-        resize(900, 420);
+        Placement::resizeWithinScreen(this, {900, 420});
     updateCommands();
 }
 

@@ -51,7 +51,7 @@ void showTopic(int topic)
         auto *layout = new QVBoxLayout(theHelpWindow);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(browser);
-        theHelpWindow->resize(640, 520);
+        Placement::resizeWithinScreen(theHelpWindow, {640, 520});
     }
     auto *browser = theHelpWindow->findChild<QTextBrowser *>(QStringLiteral("helpBrowser"));
     browser->setHtml(pageFor(topic));

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -91,7 +92,24 @@ void place(QWidget *dialog, int x, int y)
         centre = screen ? screen->availableGeometry().center() : QPoint(0, 0);
     }
     const QSize size = dialog->frameGeometry().size();
-    dialog->move(centre.x() - halfRounded(size.width()), centre.y() - halfRounded(size.height()));
+    QPoint topLeft(centre.x() - halfRounded(size.width()), centre.y() - halfRounded(size.height()));
+    QScreen *screen = QGuiApplication::screenAt(centre);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        topLeft.setX(std::max(area.left(), std::min(topLeft.x(), area.right() + 1 - size.width())));
+        topLeft.setY(std::max(area.top(), std::min(topLeft.y(), area.bottom() + 1 - size.height())));
+    }
+    dialog->move(topLeft);
+}
+
+void resizeWithinScreen(QWidget *window, QSize wanted)
+{
+    // The margins leave room for the window's frame and title bar, which it does not yet have.
+    if (const QScreen *screen = window->screen())
+        wanted = wanted.boundedTo(screen->availableGeometry().size() - QSize(40, 80));
+    window->resize(wanted);
 }
 
 bool restore(QWidget *window, const IniFile &ini, const char *section)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QSize>
 #include <Qt>
 
 class IniFile;
@@ -29,7 +30,12 @@ QPoint centreOf(const QWidget *window);
 // The point a dialog opened from a dialog passes: its centre moved 30 right and 20 down.
 QPoint besideCentreOf(const QWidget *window);
 
+// Puts the dialog at the point, kept on the screen: a dialog larger than the screen shows its
+// title bar and its top left.
 void place(QWidget *dialog, int x, int y);
+// Gives a window its first size, no larger than its screen: past the edge its buttons and totals
+// could not be reached.
+void resizeWithinScreen(QWidget *window, QSize wanted);
 
 // A window's position and size kept in its section of the settings file.
 bool restore(QWidget *window, const IniFile &ini, const char *section);

@@ -418,7 +418,7 @@ void TfEditSmeta::restoreSettings()
     m_sections->setColumnWidth(0, ini.read(Settings::EditRasdelNameWidth));
     m_splitter->setOpenWidth(ini.read(Settings::EditRasdelWidth));
     if (!Placement::restore(this, ini, Section))
-        resize(900, 600);
+        Placement::resizeWithinScreen(this, {900, 600});
     // The pane gets its stored width once the window is laid out (the first show).
     m_openSectionPaneAtShow = ini.read(Settings::OpenSplitter);
 }
