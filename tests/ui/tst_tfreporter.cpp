@@ -10,6 +10,7 @@
 #include "settings/appcontext.h"
 #include "settings/inifile.h"
 #include "settings/settingkeys.h"
+#include "filesizelimit.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -425,6 +426,30 @@ private slots:
         if (footers.last() == pages)
             QVERIFY(text.contains(u"Строка 120 «штукатурка»") && text.contains(u"Итого: 12345.00"));
         QVERIFY(messages.shown.isEmpty());
+    }
+
+    // Printing to a PDF file on a full disk says so, and the file of that name from before stays
+    // as it was.
+    void printToAFileOnAFullDisk()
+    {
+        Host host;
+        ScriptedMessages messages;
+        ScriptedDialogs dialogs;
+        QTemporaryDir out;
+        dialogs.printTo = QDir(out.path()).filePath(QStringLiteral("печать.pdf"));
+        QFile older(dialogs.printTo);
+        QVERIFY(older.open(QIODevice::WriteOnly) && older.write("older") == 5);
+        older.close();
+        auto window = openWindow(host);
+        {
+            const FileSizeLimit fullDisk(4096);
+            trigger(window.get(), "btnPrint");
+        }
+        QCOMPARE(messages.shown.size(), 1);
+        QVERIFY2(messages.lastText().contains(QStringLiteral("Не удалось записать файл")), qPrintable(messages.lastText()));
+        QVERIFY(!window->delivered());
+        QVERIFY(older.open(QIODevice::ReadOnly));
+        QCOMPARE(older.readAll(), QByteArray("older"));
     }
 
     void printCancelled()

@@ -33,12 +33,17 @@ void commit(QSaveFile &file)
 
 void writePdf(const ReportDocument &document, const QString &path)
 {
+    writePdfPages(document, path, 0, document.pageCount() - 1);
+}
+
+void writePdfPages(const ReportDocument &document, const QString &path, int first, int last)
+{
     QSaveFile file(path);
     open(file);
     {
         QPdfWriter pdf(&file);
         pdf.setCreator(QStringLiteral("Корвена 2009"));
-        document.print(pdf);
+        document.print(pdf, first, last);
     }
     commit(file);
 }

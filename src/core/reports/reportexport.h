@@ -12,6 +12,8 @@ namespace ReportExport {
 
 // "Документ PDF": one sheet per page; the text stays text.
 void writePdf(const ReportDocument &document, const QString &path);
+// The same for the pages from `first` to `last` (from 0): printing to a PDF file.
+void writePdfPages(const ReportDocument &document, const QString &path, int first, int last);
 
 // "Изображение JPEG": one image per page at `dpi`; the files written, in page order.
 QStringList writeJpeg(const ReportDocument &document, const QString &path, int dpi = 150);

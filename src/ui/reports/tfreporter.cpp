@@ -323,7 +323,12 @@ void TfReporter::print()
     }
     try {
         BusyCursor busy;
-        m_document->print(printer, first, last);
+        // Printing to a PDF file is written as the export writes it: the print engine writes the
+        // file itself and says nothing when the disk fills, leaving a cut file behind.
+        if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+            ReportExport::writePdfPages(*m_document, printer.outputFileName(), first, last);
+        else
+            m_document->print(printer, first, last);
         m_delivered = true;
     } catch (const ReportError &error) {
         showReportError(error, this);
