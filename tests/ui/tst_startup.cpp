@@ -471,6 +471,40 @@ private slots:
         QVERIFY(QDir(here.path()).isEmpty());
     }
 
+    // A command line the program cannot take is said, with status 2, and no program folder is
+    // made where it was run; Qt's own options pass.
+    void wrongCommandLineIsRefused_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("--dir=") << QStringList{QStringLiteral("--dir=/srv/korvena")}
+                                << QStringLiteral("Неизвестный параметр «--dir=/srv/korvena»");
+        QTest::newRow("no folder") << QStringList{QStringLiteral("--dir")}
+                                   << QStringLiteral("После параметра --dir не указано значение");
+        QTest::newRow("option for a value") << QStringList{QStringLiteral("--report"), QStringLiteral("--pdf"),
+                                                           QStringLiteral("x.pdf")}
+                                            << QStringLiteral("После параметра --report не указано значение");
+        QTest::newRow("a word alone") << QStringList{QStringLiteral("journal")}
+                                      << QStringLiteral("Неизвестный параметр «journal»");
+    }
+    void wrongCommandLineIsRefused()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, said);
+        QCOMPARE(Startup::argumentsProblem(QStringList{QStringLiteral("korvena")} + arguments).section(u'.', 0, 0), said);
+        const QString program = qEnvironmentVariable("KORVENA_TEST_BINARY_DIR") + QStringLiteral("/src/korvena");
+        if (!QFile::exists(program))
+            QSKIP("the program is not built beside the tests");
+        QTemporaryDir here;
+        QProcess start;
+        start.setWorkingDirectory(here.path());
+        start.start(program, QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")} + arguments);
+        QVERIFY(start.waitForFinished(30000));
+        QCOMPARE(start.exitCode(), 2);
+        QVERIFY(QString::fromLocal8Bit(start.readAllStandardError()).contains(said));
+        QVERIFY(QDir(here.path()).isEmpty());
+    }
+
     void secondCopyEndsSilently()
     {
         const QString program = qEnvironmentVariable("KORVENA_TEST_BINARY_DIR") + QStringLiteral("/src/korvena");

@@ -53,6 +53,17 @@ void printUsage()
                stdout);
 }
 
+// Said on standard error, as the help is said on standard output. Asked once the application has
+// taken its own options off the command line.
+bool argumentsAccepted()
+{
+    const QString problem = Startup::argumentsProblem(QCoreApplication::arguments());
+    if (problem.isEmpty())
+        return true;
+    std::fputs((problem + u'\n').toLocal8Bit().constData(), stderr);
+    return false;
+}
+
 } // namespace
 
 int runProgram(int argc, char *argv[])
@@ -69,10 +80,14 @@ int runProgram(int argc, char *argv[])
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
+        if (!argumentsAccepted())
+            return 2;
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         return BatchReport::run(arguments);
     }
     QApplication app(argc, argv);
+    if (!argumentsAccepted())
+        return 2;
     SingleInstance instance;
     if (!instance.acquire())
         return 0;

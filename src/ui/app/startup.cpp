@@ -108,6 +108,24 @@ QString programDir(const QStringList &arguments)
     return QDir::currentPath();
 }
 
+QString argumentsProblem(const QStringList &arguments)
+{
+    static const QStringList withValue = {QStringLiteral("--dir"), QStringLiteral("--report"),
+                                          QStringLiteral("--estimate"), QStringLiteral("--pdf")};
+    static const QStringList alone = {QStringLiteral("--help"), QStringLiteral("-h")};
+    for (qsizetype at = 1; at < arguments.size(); ++at) {
+        const QString &argument = arguments.at(at);
+        if (alone.contains(argument))
+            continue;
+        if (!withValue.contains(argument))
+            return QStringLiteral("Неизвестный параметр «%1». Список параметров: korvena --help").arg(argument);
+        if (at + 1 == arguments.size() || arguments.at(at + 1).startsWith(QStringLiteral("--")))
+            return QStringLiteral("После параметра %1 не указано значение. Список параметров: korvena --help").arg(argument);
+        ++at;
+    }
+    return QString();
+}
+
 std::unique_ptr<AppContext> openWorkplace(const QString &programDir, const QString &driverName, int busyTimeoutMs)
 {
     IniFile ini(ProgramFolders::iniFileIn(programDir));
