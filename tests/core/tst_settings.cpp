@@ -182,6 +182,25 @@ private slots:
         // An empty path box means the root folder, which holds no database.
         QCOMPARE((NetSettings{QString(), true, 10, ServerSettings{}}.save(ini)), NetSettings::Result::NoDatabase);
     }
+
+    // A relative database folder lies under the program folder, not under the folder the program
+    // happens to be started from; the settings keep it whole.
+    void relativeDatabaseFolderIsUnderTheProgramFolder()
+    {
+        TestDatabase t;
+        IniFile ini(ProgramFolders::iniFileIn(t.programDir()));
+        const QString before = QDir::currentPath();
+        QTemporaryDir elsewhere;
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+        const NetSettings::Result saved = NetSettings{QStringLiteral("Base"), false, 45, ServerSettings{}}.save(ini);
+        const QString stored = ini.read(Settings::PathToDB);
+        ini.write(Settings::PathToDB, QStringLiteral("Base/"));  // as typed by hand
+        const ProgramFolders folders = ProgramFolders::resolve(t.programDir(), ini);
+        QVERIFY(QDir::setCurrent(before));
+        QCOMPARE(saved, NetSettings::Result::Saved);
+        QCOMPARE(stored, t.databaseDir());
+        QCOMPARE(folders.databaseDir, t.databaseDir());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSettings)

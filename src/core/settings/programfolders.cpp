@@ -20,6 +20,13 @@ QString ProgramFolders::defaultDatabaseDir(const QString &programDir)
     return withTrailingSeparator(QDir(programDir).filePath(QStringLiteral("Base")));
 }
 
+QString ProgramFolders::databaseDirNamed(const QString &programDir, const QString &configured)
+{
+    if (QDir::isAbsolutePath(configured))
+        return configured;
+    return withTrailingSeparator(QDir::cleanPath(QDir(programDir).absoluteFilePath(configured)));
+}
+
 ProgramFolders ProgramFolders::resolve(const QString &programDir, const IniFile &ini)
 {
     ProgramFolders folders;
@@ -28,7 +35,8 @@ ProgramFolders ProgramFolders::resolve(const QString &programDir, const IniFile 
     // An empty path names no folder (it would mean whatever the current folder is).
     const QString configured = ini.read(Settings::PathToDB).trimmed();
     folders.databaseDirConfigured = !configured.isEmpty();
-    folders.databaseDir = folders.databaseDirConfigured ? configured : defaultDatabaseDir(folders.programDir);
+    folders.databaseDir = folders.databaseDirConfigured ? databaseDirNamed(folders.programDir, configured)
+                                                        : defaultDatabaseDir(folders.programDir);
     folders.tempDir = folders.programDir + QStringLiteral("Temp/");
     folders.privDir = folders.programDir + QStringLiteral("PRIV/");
     folders.formsDir = folders.programDir + QStringLiteral("Формы/");

@@ -20,6 +20,9 @@ struct ProgramFolders
 
     static QString iniFileIn(const QString &programDir);
     static QString defaultDatabaseDir(const QString &programDir);
+    // The database folder the settings name: a relative one lies under the program folder, as the
+    // program is started from there, whatever folder it is started from now.
+    static QString databaseDirNamed(const QString &programDir, const QString &configured);
     static ProgramFolders resolve(const QString &programDir, const IniFile &ini);
 
     // Creates the working, private and forms folders where they are missing. A folder that cannot

@@ -5,6 +5,8 @@
 #include "settingkeys.h"
 #include "storage/databasefile.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 RunSettings RunSettings::read(const IniFile &ini)
@@ -25,7 +27,9 @@ NetSettings::Result NetSettings::save(IniFile &ini) const
         if (server.database.trimmed().isEmpty())
             return Result::NoServerDatabase;
     } else {
-        const QString path = withTrailingSeparator(pathToDB);
+        // Kept whole, so that the next start finds it from whichever folder it is made.
+        const QString path = ProgramFolders::databaseDirNamed(QFileInfo(ini.fileName()).absolutePath(),
+                                                              withTrailingSeparator(pathToDB));
         if (!DatabaseFile::isUsable(path))
             return Result::NoDatabase;
         ini.write(Settings::PathToDB, path);
