@@ -481,6 +481,9 @@ private slots:
                                 << QStringLiteral("Неизвестный параметр «--dir=/srv/korvena»");
         QTest::newRow("no folder") << QStringList{QStringLiteral("--dir")}
                                    << QStringLiteral("После параметра --dir не указано значение");
+        // A launcher's variable that was not set.
+        QTest::newRow("empty folder") << QStringList{QStringLiteral("--dir"), QString()}
+                                      << QStringLiteral("После параметра --dir не указано значение");
         QTest::newRow("option for a value") << QStringList{QStringLiteral("--report"), QStringLiteral("--pdf"),
                                                            QStringLiteral("x.pdf")}
                                             << QStringLiteral("После параметра --report не указано значение");

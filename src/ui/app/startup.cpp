@@ -119,7 +119,8 @@ QString argumentsProblem(const QStringList &arguments)
             continue;
         if (!withValue.contains(argument))
             return QStringLiteral("Неизвестный параметр «%1». Список параметров: korvena --help").arg(argument);
-        if (at + 1 == arguments.size() || arguments.at(at + 1).startsWith(QStringLiteral("--")))
+        if (at + 1 == arguments.size() || arguments.at(at + 1).isEmpty()
+            || arguments.at(at + 1).startsWith(QStringLiteral("--")))
             return QStringLiteral("После параметра %1 не указано значение. Список параметров: korvena --help").arg(argument);
         ++at;
     }
