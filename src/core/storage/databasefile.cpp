@@ -11,9 +11,6 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstring>
-
 namespace DatabaseFile {
 
 namespace {
@@ -125,12 +122,12 @@ void createEmpty(const QString &databaseDir)
         throw;
     }
     // A temporary file is its owner's alone; the database is made as any new file of the user is,
-    // so that a folder shared by a group of workstations stays shared.
+    // so that a folder shared by a group of workstations stays shared. The owner keeps the right
+    // to write it. A share that keeps no such rights (FAT, SMB without them) refuses the change,
+    // and its file serves as it is: the result is not a reason to stop.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    if (::chmod(QFile::encodeName(building.fileName()).constData(), 0666 & ~mask) != 0)
-        throw StoreError(QStringLiteral("Не удалось задать права доступа к файлу базы данных в папке %1.").arg(databaseDir),
-                         QString::fromLocal8Bit(std::strerror(errno)));
+    ::chmod(QFile::encodeName(building.fileName()).constData(), (0666 & ~mask) | 0600);
     const QString path = pathIn(databaseDir);
     if (building.rename(path)) {
         building.setAutoRemove(false);  // it is the database now
