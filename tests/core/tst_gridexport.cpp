@@ -8,6 +8,7 @@
 #include "reports/gridexport.h"
 #include "reports/gridtable.h"
 #include "reports/reporterror.h"
+#include "reports/workbookfile.h"
 #include "storage/values.h"
 #include "testsupport.h"
 
@@ -17,7 +18,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <langinfo.h>
+
 #include <cerrno>
+#include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -139,6 +144,40 @@ private slots:
                      .mid(1),
                  QStringList({QStringLiteral("Иванов <и сыновья> & Ко\t2009-03-10\t1\t900\t100.5\t0.1"),
                               QStringLiteral("Петров\t2009-03-11\t2\t1234.5678\t\t")}));
+    }
+
+    // The two characters a workbook's XML cannot carry are left out of a cell; the rest of its
+    // text is written.
+    void textWithCharactersAWorkbookCannotCarry()
+    {
+        GridTable table;
+        table.title = QStringLiteral("Каталог");
+        table.columns = {GridTable::Column{QStringLiteral("Наименование\uFFFF"), CellKind::Text}};
+        table.rows = {{GridTable::Cell{QStringLiteral("Смесь\uFFFE штукатурная\uFFFF"), QVariant()}}};
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("каталог.xlsx"));
+        GridExport::writeXlsx(table, path);
+        QCOMPARE(lines(output(QStringLiteral("xlsx2csv"), {QStringLiteral("-d"), QStringLiteral("tab"), path})),
+                 QStringList({QStringLiteral("Наименование"), QStringLiteral("Смесь штукатурная")}));
+    }
+
+    // While a workbook is written its numbers take a point; the user's other settings, among them
+    // the language of the system's messages, stay the user's.
+    void pointDecimalsKeepTheRestOfTheLocale()
+    {
+        RussianNumbers numbers;
+        QVERIFY2(numbers.isActive(), numbers.error().constData());
+        QVERIFY(std::setlocale(LC_TIME, "ru_RU.UTF-8"));
+        const QByteArray month = nl_langinfo(MON_1);
+        {
+            const WorkbookFile::PointDecimals point;
+            char text[16];
+            std::snprintf(text, sizeof text, "%.1f", 1.5);
+            QCOMPARE(QByteArray(text), QByteArray("1.5"));
+            QCOMPARE(QByteArray(nl_langinfo(MON_1)), month);
+        }
+        std::setlocale(LC_TIME, "C");
+        QCOMPARE(QString::fromUtf8(month), QStringLiteral("января"));
     }
 
     void webPageIsATableOfTheShownTexts()

@@ -17,8 +17,7 @@ namespace GridExport {
 
 namespace {
 
-// A worksheet cell holds at most 32,767 characters; a sheet's name at most 31 and none of []:*?/\.
-constexpr int CellTextLimit = 32767;
+// A sheet's name holds at most 31 characters and none of []:*?/\.
 
 QByteArray sheetName(const QString &title)
 {
@@ -60,7 +59,7 @@ void writeCell(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t column, CellKind k
         worksheet_write_number(sheet, row, column, number, format);
     } else if (!cell.text.isEmpty()) {
         // What the list shows in place of a value (a total that cannot be read) stays text.
-        const QByteArray text = cell.text.left(CellTextLimit).toUtf8();
+        const QByteArray text = WorkbookFile::cellText(cell.text);
         worksheet_write_string(sheet, row, column, text.constData(), nullptr);
     }
 }
@@ -84,7 +83,7 @@ void writeWorkbook(const GridTable &table, const QString &path)
         }
         formats.append(format);
         widths.append(int(column.caption.size()));
-        const QByteArray caption = column.caption.toUtf8();
+        const QByteArray caption = WorkbookFile::cellText(column.caption);
         worksheet_write_string(sheet, 0, lxw_col_t(c), caption.constData(), bold);
     }
     for (qsizetype r = 0; r < table.rows.size(); ++r) {

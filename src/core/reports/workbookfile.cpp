@@ -16,20 +16,20 @@ namespace WorkbookFile {
 
 namespace {
 
-// Every part of a workbook is an XML document, and a cut one does not parse to its end.
-bool isWholeXml(const QByteArray &bytes)
+// Every part of a workbook is an XML document, and a cut one does not parse to its end. Empty
+// when the part is whole, else what is wrong with it.
+QString problemOfPart(const QString &part, const QByteArray &bytes)
 {
     QXmlStreamReader reader(bytes);
     while (!reader.atEnd())
         reader.readNext();
-    return !reader.hasError();
-}
-
-QString partNotWhole(const QString &part)
-{
-    return QStringLiteral("Часть книги «%1» записана не полностью: проверьте, что в папке временных файлов «%2» "
-                          "достаточно места.")
-        .arg(part, QDir::toNativeSeparators(QDir::tempPath()));
+    if (!reader.hasError())
+        return QString();
+    if (bytes.isEmpty() || reader.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+        return QStringLiteral("Часть книги «%1» записана не полностью: проверьте, что в папке временных файлов «%2» "
+                              "достаточно места.")
+            .arg(part, QDir::toNativeSeparators(QDir::tempPath()));
+    return QStringLiteral("Часть книги «%1» не читается: %2").arg(part, reader.errorString());
 }
 
 void checkEveryPart(const QString &path)
@@ -44,21 +44,36 @@ void checkEveryPart(const QString &path)
         const QString name = QString::fromUtf8(zip_get_name(archive.get(), zip_uint64_t(index), 0));
         zip_stat_t stat;
         zip_stat_init(&stat);
-        if (zip_stat_index(archive.get(), zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
-            throw ReportError::fileNotWritten(path, partNotWhole(name));
-        const std::unique_ptr<zip_file_t, decltype(&zip_fclose)> entry(
-            zip_fopen_index(archive.get(), zip_uint64_t(index), 0), &zip_fclose);
-        QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
-        if (!entry || zip_fread(entry.get(), bytes.data(), stat.size) != zip_int64_t(stat.size) || !isWholeXml(bytes))
-            throw ReportError::fileNotWritten(path, partNotWhole(name));
+        QByteArray bytes;
+        if (zip_stat_index(archive.get(), zip_uint64_t(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)) {
+            const std::unique_ptr<zip_file_t, decltype(&zip_fclose)> entry(
+                zip_fopen_index(archive.get(), zip_uint64_t(index), 0), &zip_fclose);
+            bytes.resize(qsizetype(stat.size));
+            if (!entry || zip_fread(entry.get(), bytes.data(), stat.size) != zip_int64_t(stat.size))
+                bytes.clear();
+        }
+        const QString problem = problemOfPart(name, bytes);
+        if (!problem.isEmpty())
+            throw ReportError::fileNotWritten(path, problem);
     }
+}
+
+// The thread's locale with the numbers of "C": the messages and the rest stay the user's.
+locale_t pointLocale()
+{
+    const locale_t base = duplocale(uselocale(static_cast<locale_t>(nullptr)));
+    if (!base)
+        return static_cast<locale_t>(nullptr);
+    const locale_t point = newlocale(LC_NUMERIC_MASK, "C", base);
+    if (!point)
+        freelocale(base);
+    return point;
 }
 
 } // namespace
 
 PointDecimals::PointDecimals()
-    : m_point(newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr))),
-      m_before(m_point ? uselocale(m_point) : static_cast<locale_t>(nullptr))
+    : m_point(pointLocale()), m_before(m_point ? uselocale(m_point) : static_cast<locale_t>(nullptr))
 {
 }
 
@@ -68,6 +83,14 @@ PointDecimals::~PointDecimals()
         uselocale(m_before);
         freelocale(m_point);
     }
+}
+
+QByteArray cellText(const QString &text)
+{
+    QString kept = text.left(CellTextLimit);
+    kept.remove(QChar(0xFFFE));
+    kept.remove(QChar(0xFFFF));
+    return kept.toUtf8();
 }
 
 lxw_workbook *create(const QString &path)

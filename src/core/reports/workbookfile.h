@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <locale.h>
@@ -25,6 +26,13 @@ private:
     locale_t m_point;
     locale_t m_before;
 };
+
+// A worksheet cell holds at most 32,767 characters.
+inline constexpr int CellTextLimit = 32767;
+
+// A cell's text as the library takes it: no longer than a cell holds, and without the two
+// characters (U+FFFE, U+FFFF) that a workbook's XML cannot carry.
+QByteArray cellText(const QString &text);
 
 // A new workbook to be written to the file, its scratch files in the system's temporary folder.
 // Throws ReportError when the library cannot start it.

@@ -147,8 +147,7 @@ void XlsxReportWriter::writeWorkbook(const QString &path) const
             if (decimals >= 0) {
                 worksheet_write_number(sheet, rowIndex, columnIndex, cell.text.toDouble(), format(decimals, cell.bold));
             } else {
-                // A worksheet cell holds at most 32,767 characters.
-                const QByteArray text = cell.text.left(32767).toUtf8();
+                const QByteArray text = WorkbookFile::cellText(cell.text);
                 worksheet_write_string(sheet, rowIndex, columnIndex, text.constData(), format(-1, cell.bold));
             }
             // Paragraphs outside tables run on over the empty cells beside them: they do not widen
