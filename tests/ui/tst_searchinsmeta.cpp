@@ -4,6 +4,7 @@
 #include "settings/inifile.h"
 #include "settings/programfolders.h"
 #include "storage/values.h"
+#include "filesizelimit.h"
 #include "testsupport.h"
 
 #include <QAbstractItemModelTester>
@@ -269,6 +270,27 @@ private slots:
         int lineId = 0;
         QCOMPARE(ShowSearchInSmeta(nullptr, w.t.db(), ini, 400, 300, w.smeta, lineId), result);
         QCOMPARE(lineId, 2);
+    }
+
+    // A settings file that cannot take the window's place is said, and the line is still found.
+    void lineFoundWhenTheSettingsCannotBeWritten()
+    {
+        Works w;
+        IniFile ini(ProgramFolders::iniFileIn(w.t.programDir()));
+        ScriptedMessages messages;
+        whenShown(QStringLiteral("TfSearchInSmeta"), [](QWidget *window) {
+            QTableView *list = listOf(window);
+            typeText(list, QStringLiteral("шту"));
+            QTest::keyClick(list, Qt::Key_Return);
+        });
+        int lineId = 0;
+        {
+            const FileSizeLimit fullDisk(16);
+            QCOMPARE(ShowSearchInSmeta(nullptr, w.t.db(), ini, 400, 300, w.smeta, lineId), 1);
+        }
+        QCOMPARE(lineId, 2);
+        QCOMPARE(messages.shown.size(), 1);
+        QVERIFY2(messages.lastText().contains(QStringLiteral("файл настроек")), qPrintable(messages.lastText()));
     }
 
     void sizeIsKeptBetweenOpenings()

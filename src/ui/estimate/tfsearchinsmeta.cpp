@@ -50,6 +50,7 @@ int ShowSearchInSmeta(QWidget *owner, Database &db, IniFile &ini, int x, int y, 
     Placement::place(&dialog, x, y);
     const int result = dialog.exec();
     lineId = dialog.currentLineId();
-    Placement::store(&dialog, ini, Section);
+    // A settings file that cannot be written is said, and the line found is still gone to.
+    runReporting([&] { Placement::store(&dialog, ini, Section); });
     return result;
 }
