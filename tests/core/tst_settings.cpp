@@ -5,6 +5,7 @@
 #include "settings/programfolders.h"
 #include "settings/runsettings.h"
 #include "settings/settingkeys.h"
+#include "storage/databasefile.h"
 #include "storage/storeerror.h"
 #include "testsupport.h"
 
@@ -200,6 +201,16 @@ private slots:
         QCOMPARE(saved, NetSettings::Result::Saved);
         QCOMPARE(stored, t.databaseDir());
         QCOMPARE(folders.databaseDir, t.databaseDir());
+
+        // Through a linked program folder ".." is the parent the file system gives.
+        QTemporaryDir place;
+        QVERIFY(QDir(place.path()).mkdir(QStringLiteral("real")));
+        DatabaseFile::createEmpty(place.filePath(QStringLiteral("Base2")));
+        const QString linked = elsewhere.filePath(QStringLiteral("linked"));
+        QVERIFY(QFile::link(place.filePath(QStringLiteral("real")), linked));
+        IniFile linkedIni(ProgramFolders::iniFileIn(linked));
+        linkedIni.write(Settings::PathToDB, QStringLiteral("../Base2/"));
+        QVERIFY(DatabaseFile::isUsable(ProgramFolders::resolve(linked, linkedIni).databaseDir));
     }
 };
 

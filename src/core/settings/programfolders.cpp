@@ -24,7 +24,9 @@ QString ProgramFolders::databaseDirNamed(const QString &programDir, const QStrin
 {
     if (QDir::isAbsolutePath(configured))
         return configured;
-    return withTrailingSeparator(QDir::cleanPath(QDir(programDir).absoluteFilePath(configured)));
+    // ".." is left to the file system: through a linked program folder it leads elsewhere than
+    // the text says.
+    return withTrailingSeparator(QDir(programDir).absoluteFilePath(configured));
 }
 
 ProgramFolders ProgramFolders::resolve(const QString &programDir, const IniFile &ini)
