@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <sys/stat.h>
+
 class TestStorage : public QObject
 {
     Q_OBJECT
@@ -77,6 +79,21 @@ private slots:
         junk.close();
         QVERIFY(!DatabaseFile::isUsable(dir.path()));
         QVERIFY_THROWS_EXCEPTION(StoreError, Database::openSqlite(dir.filePath(QStringLiteral("none.db"))));
+    }
+
+    // Under a umask that takes even the owner's right to write, the owner keeps it: the program
+    // could not open its own database otherwise.
+    void newDatabaseKeepsItsOwnersRightToWrite()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("Base"));
+        QVERIFY(QDir().mkpath(folder));
+        const mode_t maskBefore = ::umask(0277);
+        DatabaseFile::createEmpty(folder);
+        ::umask(maskBefore);
+        struct stat database {};
+        QCOMPARE(::stat(QFile::encodeName(DatabaseFile::pathIn(folder)).constData(), &database), 0);
+        QCOMPARE(database.st_mode & 0777, mode_t(0600));
     }
 
     // A database another workstation holds is the right one, busy: said so, not taken for a
