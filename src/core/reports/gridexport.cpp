@@ -3,8 +3,8 @@
 #include "format/writewhole.h"
 #include "gridtable.h"
 #include "replacingwrite.h"
-#include "workbookfile.h"
 #include "reporterror.h"
+#include "workbookfile.h"
 
 #include <xlsxwriter.h>
 
@@ -18,7 +18,6 @@ namespace GridExport {
 namespace {
 
 // A sheet's name holds at most 31 characters and none of []:*?/\.
-
 QByteArray sheetName(const QString &title)
 {
     QString name = title;

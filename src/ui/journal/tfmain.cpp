@@ -454,7 +454,7 @@ void TfMain::restoreSettings()
         m_header->restoreState(layout);
     m_list->setColumnHidden(JournalModel::ColId, true);
     if (!Placement::restore(this, ini, "Main"))
-        resize(firstSize());
+        Placement::resizeWithinScreen(this, firstSize());
     m_spareWidth->fit();
 }
 
@@ -468,7 +468,7 @@ void TfMain::showCaptions(bool on)
 
 QSize TfMain::firstSize() const
 {
-    // Wide enough for every column without a horizontal scroll bar, as far as the screen allows.
+    // Wide enough for every column without a horizontal scroll bar.
     int columns = 0;
     for (int column = 0; column < JournalModel::ColumnCount; ++column) {
         if (!m_list->isColumnHidden(column))
@@ -476,8 +476,7 @@ QSize TfMain::firstSize() const
     }
     const int width = columns + m_toolBar->sizeHint().width() + m_list->verticalScrollBar()->sizeHint().width()
         + 2 * m_list->frameWidth() + 24;
-    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1366, 768);
-    return {std::min(width, screen.width() - 40), std::min(620, screen.height() - 80)};
+    return {width, 620};
 }
 
 void TfMain::storeSettings()
