@@ -1,9 +1,9 @@
 #include "extractedarchive.h"
 
 #include "archiveerror.h"
+#include "scratchfolder.h"
 #include "versionline.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -12,24 +12,12 @@ namespace {
 // More than any version line needs.
 constexpr qint64 VersionBytes = 4096;
 
-// The scratch folder's name pattern, its parent made first where it is missing.
-QString scratchPattern(const QString &tempDir)
-{
-    QDir().mkpath(tempDir);
-    return QDir(tempDir).filePath(QStringLiteral("restore-XXXXXX"));
-}
-
 } // namespace
 
 ExtractedArchive::ExtractedArchive(const QString &filePath, const QString &tempDir)
     : m_fileName(QFileInfo(filePath).fileName())
-    , m_folder(scratchPattern(tempDir))
+    , m_folder(makeScratchFolder(tempDir, QStringLiteral("restore"), ArchiveError::Reason::CannotOpen))
 {
-    if (!m_folder.isValid())
-        throw ArchiveError(ArchiveError::Reason::CannotOpen,
-                           QStringLiteral("Не удалось создать временную папку в папке Temp программы. Проверьте, что "
-                                          "она доступна для записи и на диске достаточно места."),
-                           m_folder.errorString());
     m_files = Cabinet::extract(filePath, m_folder.path());
 }
 

@@ -2,14 +2,13 @@
 
 #include "archiveerror.h"
 #include "cabinet.h"
+#include "scratchfolder.h"
 #include "sqlitetablefile.h"
 #include "versionline.h"
 #include "storage/schema.h"
 #include "storage/storeerror.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -39,13 +38,7 @@ ArchiveEntry mappedEntry(const QString &entryName, const QString &path)
 void TableArchive::write(Database &db, const QString &filePath, const QString &tempDir, const QList<Member> &members,
                          const ArchiveProgress &progress)
 {
-    QDir().mkpath(tempDir);
-    const QTemporaryDir scratch(QDir(tempDir).filePath(QStringLiteral("archive-XXXXXX")));
-    if (!scratch.isValid())
-        throw ArchiveError(ArchiveError::Reason::CannotWrite,
-                           QStringLiteral("Не удалось создать временную папку в папке Temp программы. Проверьте, что "
-                                          "она доступна для записи и на диске достаточно места."),
-                           scratch.errorString());
+    const QTemporaryDir scratch = makeScratchFolder(tempDir, QStringLiteral("archive"), ArchiveError::Reason::CannotWrite);
 
     QList<TableLayout> tables;
     for (const Member &member : members)
