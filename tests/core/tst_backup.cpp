@@ -340,6 +340,37 @@ private slots:
         QCOMPARE(readFileBytes(path), older);
     }
 
+    // A Temp folder that cannot be made (a file stands in its place) stops both commands before
+    // they touch the database or the older backup, and says which folder to check.
+    void unusableTempFolderIsSaid()
+    {
+        TestDatabase t;
+        fillAllTables(t.db(), 5, 3);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("old.rdb"));
+        SaveDB(t.db(), path, tempDirOf(t));
+        const QByteArray older = readFileBytes(path);
+        const QMap<QString, QByteArray> before = tableHashes(t.db());
+        const QString notAFolder = dir.filePath(QStringLiteral("Temp"));
+        QFile blocker(notAFolder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        const auto expectRefusal = [](const std::function<void()> &command, ArchiveError::Reason reason) {
+            try {
+                command();
+                QFAIL("the command went on without a Temp folder");
+            } catch (const ArchiveError &error) {
+                QCOMPARE(error.reason(), reason);
+                QVERIFY2(error.message().contains(u"временную папку в папке Temp"), qPrintable(error.message()));
+            }
+        };
+        expectRefusal([&] { SaveDB(t.db(), path, notAFolder); }, ArchiveError::Reason::CannotWrite);
+        expectRefusal([&] { RescueDB(t.db(), path, notAFolder); }, ArchiveError::Reason::CannotOpen);
+        QCOMPARE(readFileBytes(path), older);
+        QCOMPARE(tableHashes(t.db()), before);
+    }
+
     void refusedArchivesChangeNothing_data()
     {
         QTest::addColumn<QByteArray>("archive");
