@@ -179,7 +179,7 @@ private slots:
             QFAIL("written into a missing folder");
         } catch (const ArchiveError &error) {
             QCOMPARE(error.reason(), ArchiveError::Reason::CannotWrite);
-            QVERIFY(error.userMessage().contains(QStringLiteral("c.rdb")));
+            QVERIFY(error.message().contains(QStringLiteral("c.rdb")));
             QVERIFY(!error.detail().isEmpty());
         }
         QVERIFY(!QFile::exists(path));
@@ -302,7 +302,7 @@ private slots:
             QFAIL("the archive was read");
         } catch (const ArchiveError &error) {
             QCOMPARE(error.reason(), reason);
-            QVERIFY2(error.userMessage().contains(inMessage), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(inMessage), qPrintable(error.fullText()));
         }
     }
 
@@ -314,9 +314,9 @@ private slots:
             QFAIL("read");
         } catch (const ArchiveError &error) {
             QCOMPARE(error.reason(), ArchiveError::Reason::CannotOpen);
-            QVERIFY(error.userMessage().contains(QStringLiteral("«нет.rdb»")));
+            QVERIFY(error.message().contains(QStringLiteral("«нет.rdb»")));
             QVERIFY(!error.detail().isEmpty());
-            QCOMPARE(error.message(), error.userMessage() + u'\n' + error.detail());
+            QCOMPARE(error.fullText(), error.message() + u'\n' + error.detail());
         }
     }
 

@@ -312,7 +312,7 @@ private slots:
             QFAIL("restored on a full disk");
         } catch (const ArchiveError &error) {
             QCOMPARE(error.reason(), ArchiveError::Reason::CannotWrite);
-            QVERIFY2(error.message().contains(u"достаточно места"), qPrintable(error.message()));
+            QVERIFY2(error.fullText().contains(u"достаточно места"), qPrintable(error.fullText()));
         }
         QCOMPARE(tableHashes(t.db()), before);
         RescueDB(t.db(), path, tempDirOf(t));
@@ -335,7 +335,7 @@ private slots:
             QFAIL("written on a full disk");
         } catch (const ArchiveError &error) {
             QCOMPARE(error.reason(), ArchiveError::Reason::CannotWrite);
-            QVERIFY2(error.message().contains(u"Temp программы"), qPrintable(error.message()));
+            QVERIFY2(error.fullText().contains(u"Temp программы"), qPrintable(error.fullText()));
         }
         QCOMPARE(readFileBytes(path), older);
     }
@@ -362,7 +362,7 @@ private slots:
                 QFAIL("the command went on without a Temp folder");
             } catch (const ArchiveError &error) {
                 QCOMPARE(error.reason(), reason);
-                QVERIFY2(error.message().contains(u"временную папку в папке Temp"), qPrintable(error.message()));
+                QVERIFY2(error.fullText().contains(u"временную папку в папке Temp"), qPrintable(error.fullText()));
             }
         };
         expectRefusal([&] { SaveDB(t.db(), path, notAFolder); }, ArchiveError::Reason::CannotWrite);
@@ -470,7 +470,7 @@ private slots:
             QFAIL("restored");
         } catch (const ArchiveError &error) {
             QCOMPARE(error.reason(), reason);
-            QVERIFY2(error.userMessage().contains(inMessage), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(inMessage), qPrintable(error.fullText()));
         }
         QCOMPARE(stateOf(t), before);
         QVERIFY(t.onServer() || !QFile::exists(databaseFileOf(t) + QStringLiteral("-journal")));
@@ -690,7 +690,7 @@ private slots:
             CatalogExchange::importFrom(t.db(), path, tempDirOf(t));
             QFAIL("imported");
         } catch (const ArchiveError &error) {
-            QVERIFY2(error.userMessage().contains(message), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(message), qPrintable(error.fullText()));
         }
         QCOMPARE(stateOf(t), before);
     }

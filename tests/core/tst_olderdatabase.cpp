@@ -309,7 +309,7 @@ private slots:
             OlderDatabase::load(t.db(), tempPath(dir));
             QFAIL("loaded");
         } catch (const ArchiveError &error) {
-            QVERIFY2(error.userMessage().contains(inMessage), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(inMessage), qPrintable(error.fullText()));
         }
         QCOMPARE(tableHashes(t.db()), tablesBefore);
         if (!t.onServer())

@@ -275,7 +275,7 @@ private slots:
             QFAIL("the table was read");
         } catch (const ArchiveError &error) {
             QCOMPARE(error.reason(), reason);
-            QVERIFY2(error.userMessage().contains(QStringLiteral("«SprTov.DB»")), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(QStringLiteral("«SprTov.DB»")), qPrintable(error.fullText()));
         }
     }
 
@@ -305,7 +305,7 @@ private slots:
             QFAIL("accepted");
         } catch (const ArchiveError &error) {
             QCOMPARE(error.reason(), ArchiveError::Reason::NotTable);
-            QVERIFY(error.userMessage().contains(QStringLiteral("«Oplata.DB»")));
+            QVERIFY(error.message().contains(QStringLiteral("«Oplata.DB»")));
         }
     }
 

@@ -1,14 +1,11 @@
 #include "archiveerror.h"
 
-ArchiveError::ArchiveError(Reason reason, const QString &userMessage, const QString &detail)
-    : std::runtime_error(userMessage.toStdString()), m_reason(reason), m_userMessage(userMessage),
-      m_detail(detail)
+ArchiveError::ArchiveError(Reason reason, const QString &message, const QString &detail)
+    : std::runtime_error(message.toStdString()), m_reason(reason), m_message(message), m_detail(detail)
 {
 }
 
-QString ArchiveError::message() const
+QString ArchiveError::fullText() const
 {
-    if (m_detail.isEmpty())
-        return m_userMessage;
-    return m_userMessage + u'\n' + m_detail;
+    return m_detail.isEmpty() ? m_message : m_message + u'\n' + m_detail;
 }

@@ -28,16 +28,16 @@ public:
         MissingTables,           // the archive lacks the tables the command needs
     };
 
-    ArchiveError(Reason reason, const QString &userMessage, const QString &detail = QString());
+    ArchiveError(Reason reason, const QString &message, const QString &detail = QString());
 
     Reason reason() const { return m_reason; }
-    const QString &userMessage() const { return m_userMessage; }
+    const QString &message() const { return m_message; }
     const QString &detail() const { return m_detail; }
-    // The user message followed by the detail on a line of its own, when there is one.
-    QString message() const;
+    // The message, and the library's own text on a line below it when there is one.
+    QString fullText() const;
 
 private:
     Reason m_reason;
-    QString m_userMessage;
+    QString m_message;
     QString m_detail;
 };

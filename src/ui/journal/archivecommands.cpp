@@ -100,7 +100,7 @@ bool runArchiveWork(const QString &heading, const QString &text, Work &&work)
         work(ProgressWindow::progress());
         return true;
     } catch (const ArchiveError &error) {
-        ShowMess(3, 0, 0, error.message(), QStringLiteral("Ошибка"));
+        ShowMess(3, 0, 0, error.fullText(), QStringLiteral("Ошибка"));
     } catch (const StoreError &error) {
         showError(error.fullText());
     } catch (const MoneyError &error) {
