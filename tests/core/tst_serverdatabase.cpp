@@ -1,5 +1,6 @@
 #include "storage/database.h"
 #include "storage/keys.h"
+#include "storage/rowcopy.h"
 #include "storage/schema.h"
 #include "storage/serverdatabase.h"
 #include "storage/storeerror.h"
@@ -156,9 +157,19 @@ private slots:
 
     // The server restarted or an administrator ended the session: the statement that met it fails,
     // and the next one runs on a new connection with the session's settings (the schema, the wait
-    // for a lock) made again, without restarting the program.
+    // for a lock) made again, without restarting the program. So also when the statement was one
+    // of a bulk insert, prepared once for many rows (the table copy, the catalog import, the
+    // restore).
+    void lostConnectionIsOpenedAgain_data()
+    {
+        QTest::addColumn<bool>("bulkInsert");
+        QTest::newRow("a read with values") << false;
+        QTest::newRow("a bulk insert") << true;
+    }
+
     void lostConnectionIsOpenedAgain()
     {
+        QFETCH(bool, bulkInsert);
         ServerLocation location = TestServer::newSchema();
         DatabaseFile::Opened opened = ServerDatabase::open(location);
         QCOMPARE(opened.status, Status::Ready);
@@ -170,8 +181,14 @@ private slots:
 
         // Named as a server out of reach, also when the library gives no code (a statement with values).
         try {
-            db.scalar(QStringLiteral("select count(*) from Presets where Id > ?"), {0});
-            QFAIL("read on a closed connection");
+            if (bulkInsert) {
+                TestDatabase source(TestDatabase::Store::File);
+                source.db().exec(QStringLiteral("insert into Presets (Id, Name) values (?, ?)"), {7, QStringLiteral("Спальня")});
+                RowCopy::copyTable(source.db(), db, *Schema::table(QStringLiteral("Presets")));
+            } else {
+                db.scalar(QStringLiteral("select count(*) from Presets where Id > ?"), {0});
+            }
+            QFAIL("a statement ran on a closed connection");
         } catch (const StoreError &error) {
             QCOMPARE(error.kind(), StoreError::Kind::Unreachable);
             QVERIFY2(error.message().startsWith(u"Нет связи с сервером базы данных."), qPrintable(error.message()));

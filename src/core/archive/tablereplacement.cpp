@@ -95,15 +95,12 @@ void insertRows(Database &db, const TableLayout &layout, const QList<QVariantLis
         marks.append(QStringLiteral("?"));
     }
     // One statement prepared for all rows.
-    QSqlQuery insert(db.connection());
-    if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(layout.name, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))))
-        throw db.dialect().errorOf(insert.lastError());
+    QSqlQuery insert = db.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(layout.name, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
     for (const QVariantList &row : rows) {
         for (qsizetype i = 0; i < row.size(); ++i)
             insert.bindValue(int(i), db.boundForm(row[i]));
-        if (!insert.exec())
-            throw db.dialect().errorOf(insert.lastError());
+        db.execPrepared(insert);
     }
 }
 

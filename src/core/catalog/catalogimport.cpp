@@ -41,11 +41,7 @@ void cutCells(QStringList &cells)
 QSqlQuery prepareInsert(Database &db, qsizetype count)
 {
     const QStringList values(count, QStringLiteral("(?, ?, ?, ?, ?, ?)"));
-    QSqlQuery insert(db.connection());
-    insert.setForwardOnly(true);
-    if (!insert.prepare(QStringLiteral("insert into Catalog (%1) values %2").arg(CatalogRow::columns(), values.join(u','))))
-        throw db.dialect().errorOf(insert.lastError());
-    return insert;
+    return db.prepare(QStringLiteral("insert into Catalog (%1) values %2").arg(CatalogRow::columns(), values.join(u',')));
 }
 
 // Binds the row as the statement's row number place (from 0).
@@ -173,8 +169,7 @@ QList<CatalogRow> loadUnderFirstFreeKeys(Database &db, const CatalogRow &section
         QSqlQuery &insert = count < RowsPerStatement ? *lastBatch : batch;
         for (qsizetype i = 0; i < count; ++i)
             bindRow(insert, static_cast<int>(i), rows.at(first + i), db);
-        if (!insert.exec())
-            throw db.dialect().errorOf(insert.lastError());
+        db.execPrepared(insert);
     }
     // Done with before the commit, so no statement of ours is left running.
     batch.finish();

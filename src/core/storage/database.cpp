@@ -178,7 +178,7 @@ void Database::reopenIfLost()
         exec(statement);
 }
 
-QSqlQuery Database::exec(const QString &sql, const QVariantList &params)
+QSqlQuery Database::newQuery()
 {
     if (m_connectionInDoubt && m_transactionDepth == 0)
         reopenIfLost();
@@ -186,6 +186,26 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &params)
     query.setForwardOnly(true);
     // Exact decimals (PostgreSQL's numeric) come as text, never through a double.
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    return query;
+}
+
+QSqlQuery Database::prepare(const QString &sql)
+{
+    QSqlQuery query = newQuery();
+    if (!query.prepare(sql))
+        fail(query.lastError());
+    return query;
+}
+
+void Database::execPrepared(QSqlQuery &query)
+{
+    if (!query.exec())
+        fail(query.lastError());
+}
+
+QSqlQuery Database::exec(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery query = newQuery();
     // A statement without values runs as it stands: a server prepares only queries and data
     // changes, not SET, BEGIN or COMMIT.
     if (params.isEmpty()) {
@@ -197,8 +217,7 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &params)
         fail(query.lastError());
     for (const QVariant &value : params)
         query.addBindValue(boundForm(value));
-    if (!query.exec())
-        fail(query.lastError());
+    execPrepared(query);
     return query;
 }
 

@@ -52,6 +52,11 @@ public:
 
     // Runs one statement; a query comes back positioned before its first row.
     QSqlQuery exec(const QString &sql, const QVariantList &params = {});
+    // A statement prepared once to run many times with new values (the bulk inserts): bind its
+    // values, then run it with execPrepared(). Both fail as exec() does, so that a lost server is
+    // said as such and the next command opens the connection anew.
+    QSqlQuery prepare(const QString &sql);
+    void execPrepared(QSqlQuery &query);
     // Moves a query of exec() to its next row; false after the last. Rows come from the store one
     // at a time, so one may still fail to come (a damaged page of the file, a connection lost
     // midway): that throws StoreError rather than reading as the end of the rows.
@@ -83,6 +88,8 @@ public:
 private:
     friend class Transaction;
     Database(const QString &connectionName, const Dialect &dialect, const QString &filePath);
+    // A query on the connection, opened anew first when it may have been lost.
+    QSqlQuery newQuery();
     [[noreturn]] void fail(const QSqlError &error);
     void reopenIfLost();
     // Whether the server's connection is closed: a statement fails on it with no code of the server.

@@ -20,12 +20,8 @@ constexpr int RowsPerStatement = 100;
 QSqlQuery prepareInsert(Database &db, const TableLayout &layout, int rows)
 {
     const QString row = u'(' + QStringList(layout.fields.size(), QStringLiteral("?")).join(u',') + u')';
-    QSqlQuery insert(db.connection());
-    insert.setForwardOnly(true);
-    if (!insert.prepare(QStringLiteral("insert into %1 (%2) values %3")
-                            .arg(layout.name, Schema::columnList(layout), QStringList(rows, row).join(u','))))
-        throw db.dialect().errorOf(insert.lastError());
-    return insert;
+    return db.prepare(QStringLiteral("insert into %1 (%2) values %3")
+                          .arg(layout.name, Schema::columnList(layout), QStringList(rows, row).join(u',')));
 }
 
 // A value as read from the source, in the program's own terms and back in the form the target
@@ -64,8 +60,7 @@ qint64 copyTable(Database &from, Database &to, const TableLayout &layout, const 
     const auto flush = [&](QSqlQuery &insert) {
         for (int i = 0; i < pending.size(); ++i)
             insert.bindValue(i, pending.at(i));
-        if (!insert.exec())
-            throw to.dialect().errorOf(insert.lastError());
+        to.execPrepared(insert);
         const qint64 rows = pending.size() / width;
         copied += rows;
         pending.clear();
