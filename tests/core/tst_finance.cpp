@@ -109,9 +109,9 @@ private slots:
         QCOMPARE(Finance::add(db, book, rowOf(smeta, QDate(2009, 3, 14), "30")), 3);
         // A number once given is never given again, not even the last one's after its delete:
         // a window elsewhere may still show the deleted row.
-        Finance::remove(db, book, smeta, 3);
+        Finance::remove(db, book, *Finance::find(db, book, smeta, 3));
         QCOMPARE(Finance::add(db, book, rowOf(smeta, QDate(2009, 3, 15), "40")), 4);
-        Finance::remove(db, book, smeta, 1);
+        Finance::remove(db, book, *Finance::find(db, book, smeta, 1));
         QCOMPARE(Finance::add(db, book, rowOf(smeta, QDate(2009, 3, 16), "50")), 5);
         // Each estimate, and each of the two books, numbers from 1.
         QCOMPARE(Finance::add(db, book, rowOf(second, QDate(2009, 3, 12), "5")), 1);
@@ -129,11 +129,12 @@ private slots:
         Finance::add(db, Book::Payments, rowOf(smeta, QDate(2009, 3, 11), "30"));
         QCOMPARE(numbers(Finance::load(db, Book::Payments, smeta)), QList<int>({3, 1, 2}));
 
-        FinanceRow edited = *Finance::find(db, Book::Payments, smeta, 1);
+        const FinanceRow shown = *Finance::find(db, Book::Payments, smeta, 1);
+        FinanceRow edited = shown;
         edited.dateD = QDate(2009, 4, 1);
         edited.summa = m("12.3456");
         edited.prim = QString(150, u'я');
-        Finance::update(db, Book::Payments, edited);
+        Finance::update(db, Book::Payments, shown, edited);
 
         const QList<FinanceRow> rows = Finance::load(db, Book::Payments, smeta);
         QCOMPARE(numbers(rows), QList<int>({3, 2, 1}));
@@ -177,14 +178,15 @@ private slots:
         const int smeta = t.addEstimate(QDate(2009, 3, 10), 1);
         Database &db = t.db();
         Finance::add(db, Book::Expenses, rowOf(smeta, QDate(2009, 3, 12), "10"));
-        FinanceRow row = *Finance::find(db, Book::Expenses, smeta, 1);
+        const FinanceRow shown = *Finance::find(db, Book::Expenses, smeta, 1);
 
         // Deleted on another workstation: the edit and the delete say so and write nothing.
         db.exec(QStringLiteral("delete from Rashod where KodDoc = ?"), {smeta});
-        row.summa = m("99");
-        QVERIFY_THROWS_EXCEPTION(StoreError, Finance::update(db, Book::Expenses, row));
+        FinanceRow edited = shown;
+        edited.summa = m("99");
+        QVERIFY_THROWS_EXCEPTION(StoreError, Finance::update(db, Book::Expenses, shown, edited));
         try {
-            Finance::remove(db, Book::Expenses, smeta, 1);
+            Finance::remove(db, Book::Expenses, shown);
             QFAIL("a gone row was deleted");
         } catch (const StoreError &error) {
             QCOMPARE(error.message(), Finance::rowGoneMessage(Book::Expenses));
@@ -215,8 +217,50 @@ private slots:
         t.refuse(QStringLiteral("Oplata"), QStringLiteral("update"));
         FinanceRow edited = before;
         edited.summa = m("20");
-        QVERIFY_THROWS_EXCEPTION(StoreError, Finance::update(db, Book::Payments, edited));
+        QVERIFY_THROWS_EXCEPTION(StoreError, Finance::update(db, Book::Payments, before, edited));
         QCOMPARE(Finance::find(db, Book::Payments, smeta, 1), std::optional<FinanceRow>(before));
+    }
+
+    // Another row under the number of the row a window shows (changed on another workstation,
+    // or brought by a restore): the edit and the delete refuse, and that row stays as it is.
+    void refusedWhenTheNumberHoldsAnotherRow_data()
+    {
+        QTest::addColumn<Book>("book");
+        QTest::addColumn<bool>("remove");
+        QTest::newRow("payment deleted") << Book::Payments << true;
+        QTest::newRow("payment edited") << Book::Payments << false;
+        QTest::newRow("expense deleted") << Book::Expenses << true;
+        QTest::newRow("expense edited") << Book::Expenses << false;
+    }
+    void refusedWhenTheNumberHoldsAnotherRow()
+    {
+        QFETCH(Book, book);
+        QFETCH(bool, remove);
+        TestDatabase t;
+        const int smeta = t.addEstimate(QDate(2009, 3, 10), 1);
+        Database &db = t.db();
+        Finance::add(db, book, rowOf(smeta, QDate(2009, 3, 12), "5000", QStringLiteral("второй платеж Иванова")));
+        const FinanceRow shown = *Finance::find(db, book, smeta, 1);
+
+        const std::unique_ptr<Database> elsewhere = t.connect();
+        FinanceRow other = shown;
+        other.summa = m("888");
+        other.prim = QStringLiteral("расчет Петрова");
+        Finance::update(*elsewhere, book, shown, other);
+
+        try {
+            if (remove) {
+                Finance::remove(db, book, shown);
+            } else {
+                FinanceRow edited = shown;
+                edited.summa = m("5500");
+                Finance::update(db, book, shown, edited);
+            }
+            QFAIL("acted on a row the window did not show");
+        } catch (const StoreError &error) {
+            QCOMPARE(error.message(), Finance::rowChangedMessage(book));
+        }
+        QCOMPARE(Finance::find(db, book, smeta, 1), std::optional<FinanceRow>(other));
     }
 
     void listModelShowsTheListFormats()

@@ -53,6 +53,17 @@ Money totalAfterDiscount(Database &db, const EstimateHeader &header)
     return Calculation::estimateTotal(*price, koef, header.skidka).afterDiscount;
 }
 
+// Refuses a command on a row as a window showed it when the store no longer holds it so: gone, or
+// other values under its number (changed on another workstation, or a restore brought another row).
+void requireShown(Database &db, Book book, const FinanceRow &shown)
+{
+    const std::optional<FinanceRow> stored = find(db, book, shown.kodDoc, shown.un);
+    if (!stored)
+        throw StoreError(estimateExists(db, shown.kodDoc) ? rowGoneMessage(book) : EstimateHeaders::deletedElsewhereMessage());
+    if (*stored != shown)
+        throw StoreError(rowChangedMessage(book));
+}
+
 } // namespace
 
 QList<FinanceRow> load(Database &db, Book book, int smetaId)
@@ -110,28 +121,21 @@ int add(Database &db, Book book, const FinanceRow &row)
     });
 }
 
-void update(Database &db, Book book, const FinanceRow &row)
+void update(Database &db, Book book, const FinanceRow &shown, const FinanceRow &edited)
 {
     Transaction transaction(db);
-    const QSqlQuery query =
-        db.exec(QStringLiteral("update %1 set DateD = ?, Summa = ?, Prim = ? where (KodDoc = ?) and (Un = ?)")
-                    .arg(tableOf(book)),
-                {SqlValue::date(row.dateD), SqlValue::money(row.summa), SqlValue::text(row.prim, FieldWidth::Prim),
-                 row.kodDoc, row.un});
-    if (query.numRowsAffected() != 1) {
-        throw StoreError(estimateExists(db, row.kodDoc) ? rowGoneMessage(book)
-                                                        : EstimateHeaders::deletedElsewhereMessage());
-    }
+    requireShown(db, book, shown);
+    db.exec(QStringLiteral("update %1 set DateD = ?, Summa = ?, Prim = ? where (KodDoc = ?) and (Un = ?)").arg(tableOf(book)),
+            {SqlValue::date(edited.dateD), SqlValue::money(edited.summa), SqlValue::text(edited.prim, FieldWidth::Prim),
+             shown.kodDoc, shown.un});
     transaction.commit();
 }
 
-void remove(Database &db, Book book, int smetaId, int un)
+void remove(Database &db, Book book, const FinanceRow &shown)
 {
     Transaction transaction(db);
-    const QSqlQuery query =
-        db.exec(QStringLiteral("delete from %1 where (KodDoc = ?) and (Un = ?)").arg(tableOf(book)), {smetaId, un});
-    if (query.numRowsAffected() != 1)
-        throw StoreError(rowGoneMessage(book));
+    requireShown(db, book, shown);
+    db.exec(QStringLiteral("delete from %1 where (KodDoc = ?) and (Un = ?)").arg(tableOf(book)), {shown.kodDoc, shown.un});
     transaction.commit();
 }
 
@@ -143,6 +147,14 @@ void setPlannedExpenses(Database &db, int smetaId, const std::optional<Money> &p
     if (query.numRowsAffected() != 1)
         throw StoreError(EstimateHeaders::deletedElsewhereMessage());
     transaction.commit();
+}
+
+QString rowChangedMessage(Book book)
+{
+    return book == Book::Payments
+        ? QStringLiteral("Оплату изменили на другом компьютере. Список оплат обновлен: проверьте ее и повторите действие.")
+        : QStringLiteral("Расход изменили на другом компьютере. Список расходов обновлен: проверьте его и повторите "
+                         "действие.");
 }
 
 QString rowGoneMessage(Book book)

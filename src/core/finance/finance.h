@@ -49,16 +49,18 @@ Totals totals(Money planned, const QList<FinanceRow> &rows);
 // per estimate and per book, and one once given is never given again (Keys). Refused (StoreError)
 // when the estimate is gone.
 int add(Database &db, Book book, const FinanceRow &row);
-// Writes the date, amount and description of a stored row in place; its number stays. Refused
-// when the row or its estimate is gone.
-void update(Database &db, Book book, const FinanceRow &row);
-// Deletes a row. Refused when it is gone already.
-void remove(Database &db, Book book, int smetaId, int un);
+// Writes the edited date, amount and description over the row as shown; its number stays. Both
+// commands act only on the row as the window showed it: refused (StoreError) when the row or its
+// estimate is gone, or the store holds other values under its number.
+void update(Database &db, Book book, const FinanceRow &shown, const FinanceRow &edited);
+void remove(Database &db, Book book, const FinanceRow &shown);
 
 // The planned expenses of the estimate (BSmeta.Rashod); refused when the estimate is gone.
 void setPlannedExpenses(Database &db, int smetaId, const std::optional<Money> &planned);
 
 // What the user is told when a row another workstation deleted meanwhile is edited or deleted.
 QString rowGoneMessage(Book book);
+// ... and when another workstation changed it meanwhile.
+QString rowChangedMessage(Book book);
 
 } // namespace Finance

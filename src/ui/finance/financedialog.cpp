@@ -57,7 +57,7 @@ void FinanceDialog::confirm()
         if (m_mode == New)
             row.un = Finance::add(m_db, m_book, row);
         else
-            Finance::update(m_db, m_book, row);
+            Finance::update(m_db, m_book, m_row, row);
         saved = true;
     });
     if (!saved)

@@ -254,11 +254,11 @@ void FinanceWindow::remove()
     const QPoint at = Placement::centreOf(this);
     if (ShowMess(2, at.x(), at.y(), QStringLiteral("Удалить запись?"), QStringLiteral("Удаление")) != 1)
         return;
-    const int un = m_model->rowAt(current.row()).un;
+    const FinanceRow shown = m_model->rowAt(current.row());
     // The row after it becomes current; after the last row, the first one.
     const int next = current.row() + 1 < m_model->rowCount() ? m_model->rowAt(current.row() + 1).un : 0;
-    runReporting([this, un] {
-        Finance::remove(m_context.db(), m_book, m_smetaId, un);
+    runReporting([this, &shown] {
+        Finance::remove(m_context.db(), m_book, shown);
         m_changed = true;
     });
     reloadAt(next);
