@@ -6,6 +6,7 @@
 #include "archive/tablefile.h"
 #include "backupsupport.h"
 #include "filesizelimit.h"
+#include "journal/journal.h"
 #include "money/money.h"
 #include "storage/databasefile.h"
 #include "storage/keys.h"
@@ -338,6 +339,29 @@ private slots:
             QVERIFY2(error.fullText().contains(u"Temp программы"), qPrintable(error.fullText()));
         }
         QCOMPARE(readFileBytes(path), older);
+    }
+
+    // An estimate deleted by mistake comes back with last night's backup. The numbers its lines,
+    // coefficients, payments and expenses were given after that backup are not given again: a
+    // window elsewhere may still show those rows, and would reach the new ones.
+    void restoredEstimateGoesOnAboveTheNumbersGivenOut()
+    {
+        TestDatabase t;
+        Database &db = t.db();
+        fillAllTables(db, 2, 3);  // estimate 1: lines 1 to 4, coefficient 1, payments 1 and 2, expense 1
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("night.rdb"));
+        SaveDB(db, path, tempDirOf(t));
+        const auto nextNumbers = [&db] {
+            return QList<int>{Keys::nextContentId(db, 1), Keys::nextKoefIds(db, 1), Keys::nextPaymentUn(db, 1),
+                              Keys::nextExpenseUn(db, 1)};
+        };
+        QCOMPARE(nextNumbers(), QList<int>({5, 2, 3, 2}));
+
+        Journal::deleteEstimate(db, *Journal::row(db, 1));
+        RescueDB(db, path, tempDirOf(t));
+        QVERIFY(Journal::row(db, 1));
+        QCOMPARE(nextNumbers(), QList<int>({6, 3, 4, 3}));
     }
 
     // A Temp folder that cannot be made (a file stands in its place) stops both commands before

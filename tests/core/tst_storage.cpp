@@ -139,12 +139,6 @@ private slots:
         QCOMPARE(Keys::nextExpenseUn(db, 5), 1);
         QCOMPARE(Keys::nextPresetId(db), 1);
         QCOMPARE(Keys::nextCatalogIds(db), 4);  // after the root and its two sections
-        // A deleted estimate's counters go with it (its key is never given again); the whole
-        // tables' stay.
-        Keys::forgetEstimate(db, 5);
-        QCOMPARE(db.scalar(QStringLiteral("select count(*) from KeyCounter where Owner = 5")).toInt(), 0);
-        QCOMPARE(Keys::nextContentId(db, 6), 2);
-        QCOMPARE(Keys::nextEstimateId(db), 22);
 
         // Keys past the largest an int holds are refused, and nothing is taken.
         db.exec(QStringLiteral("insert into Catalog (Id, ParentD, Name, Tip) values (2147483646, 1, 'x', 4)"));

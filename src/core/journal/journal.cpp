@@ -3,7 +3,6 @@
 #include "estimate/calculation.h"
 #include "journal/estimateheader.h"
 #include "storage/database.h"
-#include "storage/keys.h"
 #include "storage/storeerror.h"
 #include "storage/values.h"
 
@@ -154,8 +153,9 @@ void deleteEstimate(Database &db, const JournalRow &shown)
     db.exec(QStringLiteral("delete from BContent where IdSmeta = ?"), {id});
     db.exec(QStringLiteral("delete from Oplata where KodDoc = ?"), {id});
     db.exec(QStringLiteral("delete from Rashod where KodDoc = ?"), {id});
+    // The counters of its lines, coefficients, payments and expenses stay: a restore may bring the
+    // estimate back, and its numbers given out since the backup must not be given again.
     db.exec(QStringLiteral("delete from BSmeta where Id = ?"), {id});
-    Keys::forgetEstimate(db, id);
     transaction.commit();
 }
 

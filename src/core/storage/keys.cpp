@@ -163,10 +163,4 @@ void recordRowsOfEstimate(Database &db, int estimateId)
         record(db, t, estimateId);
 }
 
-void forgetEstimate(Database &db, int estimateId)
-{
-    // The counters of whole tables have the owner 0, which no estimate has.
-    db.exec(QStringLiteral("delete from KeyCounter where Owner = ? and Owner <> 0"), {estimateId});
-}
-
 } // namespace Keys

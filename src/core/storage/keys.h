@@ -32,10 +32,6 @@ int nextPresetId(Database &db);
 int nextPaymentUn(Database &db, int estimateId);
 int nextExpenseUn(Database &db, int estimateId);
 
-// Forgets the counters of a deleted estimate's lines, coefficients, payments and expenses: its
-// own key is never given again, so they would never be read.
-void forgetEstimate(Database &db, int estimateId);
-
 // Raises the counters to the largest keys the rows hold, adding those missing: rows written under
 // keys of their own (a copied estimate, a restored backup, a loaded file, a database of an older
 // layout) would otherwise lend those keys again once deleted. With an estimate, only the counters
