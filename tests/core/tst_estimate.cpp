@@ -1,3 +1,5 @@
+#include "archive/rescuedb.h"
+#include "archive/savedb.h"
 #include "estimate/calculation.h"
 #include "estimate/coefficients.h"
 #include "estimate/estimatecommands.h"
@@ -11,6 +13,7 @@
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>
 #include <QSortFilterProxyModel>
+#include <QTemporaryDir>
 #include <QSqlRecord>
 #include <QTest>
 
@@ -121,6 +124,21 @@ void checkInvariants(Session &s)
     }
     for (const ContentLine &line : lines)
         QCOMPARE(line.koef, Coefficients::product(koefByLine.value(line.id)));
+}
+
+// The estimate's lines as stored, one text to compare.
+QString storedContent(Database &db, int smetaId)
+{
+    QStringList rows;
+    QSqlQuery q = db.exec(QStringLiteral("select %1 from BContent where IdSmeta = ? order by Id").arg(ContentLine::columns()),
+                          {smetaId});
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < q.record().count(); ++i)
+            values.append(q.value(i).toString());
+        rows.append(values.join(u'|'));
+    }
+    return rows.join(u'\n');
 }
 
 // The root and the sections, as the editor's section pane shows them.
@@ -247,6 +265,50 @@ private slots:
         QCOMPARE(s.line(walls).name, QStringLiteral("Стены и перегородки"));
         s.commands->editWork(second, {QStringLiteral("Раствор"), QStringLiteral("м3"), m("0"), m("3000")});
         QCOMPARE(s.model.indexOf(second, LineColumns::Summa).data().toString(), QStringLiteral("0.00"));
+        checkInvariants(s);
+    }
+
+    // Another workstation restores a backup in which this estimate's key holds another estimate,
+    // with a root and a section of the same names. The open editor's commands refuse until it
+    // reads the estimate again, and write nothing into the other estimate.
+    void commandsAfterTheEstimatesWereReplacedAreRefused()
+    {
+        Session s;
+        const int works = s.commands->addSection(1, QStringLiteral("Работы"), LineKind::Works);
+        const int plaster = s.commands->addWork(works, {QStringLiteral("Штукатурка"), QStringLiteral("м2"), m("10"), m("100")});
+
+        Session other;
+        QCOMPARE(other.smetaId, s.smetaId);
+        const int roof = other.commands->addSection(1, QStringLiteral("Работы"), LineKind::Works);
+        other.commands->addWork(roof, {QStringLiteral("Кровля"), QStringLiteral("м2"), m("20"), m("100")});
+        QTemporaryDir dir;
+        const QString backup = dir.filePath(QStringLiteral("other.rdb"));
+        SaveDB(other.t.db(), backup, dir.filePath(QStringLiteral("Temp")));
+        RescueDB(*s.t.connect(), backup, dir.filePath(QStringLiteral("Temp")));
+        const QString restored = storedContent(s.t.db(), s.smetaId);
+
+        const std::function<void()> commands[] = {
+            [&] { s.commands->addWork(works, {QStringLiteral("Грунтовка"), QStringLiteral("м2"), m("10"), m("20")}); },
+            [&] { s.commands->editSection(works, QStringLiteral("Работы")); },
+            [&] { s.commands->deleteLine(plaster); },
+            [&] { s.commands->setDiscount(m("5")); },
+        };
+        for (const std::function<void()> &command : commands) {
+            try {
+                command();
+                QFAIL("a command wrote with the rows read before the replacement");
+            } catch (const StoreError &error) {
+                QVERIFY2(error.message().contains(u"Обновите смету (F5)"), qPrintable(error.message()));
+            }
+        }
+        QCOMPARE(storedContent(s.t.db(), s.smetaId), restored);
+        QVERIFY(!Journal::row(s.t.db(), s.smetaId)->header.skidka);
+
+        // Read again, the editor shows the restored estimate and works on it.
+        s.commands->reload();
+        QVERIFY(!s.model.item(plaster) || s.line(plaster).name != QStringLiteral("Штукатурка"));
+        s.commands->addWork(roof, {QStringLiteral("Грунтовка"), QStringLiteral("м2"), m("10"), m("20")});
+        QCOMPARE(s.line(1).price, std::optional<Money>(m("2200")));
         checkInvariants(s);
     }
 

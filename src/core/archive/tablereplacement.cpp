@@ -7,6 +7,7 @@
 #include "tablereader.h"
 #include "storage/database.h"
 #include "storage/keys.h"
+#include "storage/replacedestimates.h"
 #include "storage/schema.h"
 #include "storage/values.h"
 
@@ -170,7 +171,9 @@ void TableReplacement::commit(const ArchiveProgress &progress)
 {
     report(progress, QStringLiteral("Замена таблиц базы данных"));
     Transaction transaction(m_db);
+    bool estimatesReplaced = false;
     for (const Table &table : m_tables) {
+        estimatesReplaced = estimatesReplaced || ReplacedEstimates::concerns(table.layout->name);
         if (table.file) {
             table.file->replaceRows();
         } else {
@@ -180,5 +183,7 @@ void TableReplacement::commit(const ArchiveProgress &progress)
     }
     // The rows came with keys of their own.
     Keys::recordRows(m_db);
+    if (estimatesReplaced)
+        ReplacedEstimates::record(m_db);
     transaction.commit();
 }

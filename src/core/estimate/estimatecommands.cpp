@@ -4,6 +4,7 @@
 #include "estimatemodel.h"
 #include "storage/database.h"
 #include "storage/keys.h"
+#include "storage/replacedestimates.h"
 #include "storage/schema.h"
 #include "storage/storeerror.h"
 #include "storage/values.h"
@@ -60,6 +61,9 @@ void EstimateCommands::reloadHeader()
 
 void EstimateCommands::reload()
 {
+    // Taken before the rows: a replacement between the two refuses the next command, never lets
+    // it write with rows of before.
+    m_replacementsSeen = ReplacedEstimates::count(m_db);
     reloadHeader();
     QList<ContentLine> lines;
     QSqlQuery query = m_db.exec(
@@ -82,6 +86,7 @@ Calculation::EstimateTotal EstimateCommands::total() const
 void EstimateCommands::updateHeaderField(const QString &update, const QVariant &value)
 {
     Transaction transaction(m_db);
+    ReplacedEstimates::requireNoneSince(m_db, m_replacementsSeen);
     if (m_db.exec(update, {value, m_smetaId}).numRowsAffected() != 1)
         throw StoreError(EstimateHeaders::deletedElsewhereMessage());
     transaction.commit();
@@ -120,6 +125,7 @@ ContentLine EstimateCommands::stored(int id)
 
 ContentLine EstimateCommands::storedAsShown(int id)
 {
+    ReplacedEstimates::requireNoneSince(m_db, m_replacementsSeen);
     const ContentLine line = stored(id);
     // Another workstation may have changed the line, or a restored backup brought another back
     // under the key: a line of another kind or name is not the one the user chose.

@@ -121,7 +121,7 @@ private:
     // transaction, so a change made on another workstation is not overwritten.
     ContentLine stored(int id);
     // The same for the line the user acts on, refused unless it is still the line the window
-    // shows (the same kind and name).
+    // shows (the same kind and name), and the estimates were not replaced since the last read.
     ContentLine storedAsShown(int id);
     // The change of a line's contribution passed up the chain of its ancestors: each stores
     // Price + delta and passes on the change of its own contribution. Returns the ancestors with
@@ -151,4 +151,5 @@ private:
     EstimateModel &m_model;
     EstimateHeader m_header;
     LineClipboard m_clipboard;
+    qint64 m_replacementsSeen = 0;  // ReplacedEstimates::count at the last read
 };
