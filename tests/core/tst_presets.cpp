@@ -121,6 +121,38 @@ private slots:
         QCOMPARE(koefOf(e.t.db(), BKoef, e.smetaId), koef);
     }
 
+    // The name dialog found the name free; another workstation took it before the write. The save
+    // and the rename refuse, and only one template has the name. A rename to its own name stays
+    // possible.
+    void nameTakenMeanwhileIsRefused_data()
+    {
+        QTest::addColumn<bool>("rename");
+        QTest::newRow("saved as a new template") << false;
+        QTest::newRow("renamed") << true;
+    }
+    void nameTakenMeanwhileIsRefused()
+    {
+        QFETCH(bool, rename);
+        Estimate e;
+        addPresetRow(e.t, 1, QStringLiteral("Дом"));
+        const QString name = QStringLiteral("Ванная");
+        QVERIFY(!Presets::nameTaken(e.t.db(), name));
+        Presets::saveFromEstimate(*e.t.connect(), e.smetaId, name);
+
+        try {
+            if (rename)
+                Presets::rename(e.t.db(), {1, QStringLiteral("Дом")}, name);
+            else
+                Presets::saveFromEstimate(e.t.db(), e.smetaId, name);
+            QFAIL("a second template took the name");
+        } catch (const StoreError &error) {
+            QVERIFY2(error.message().contains(name), qPrintable(error.message()));
+        }
+        QCOMPARE(e.t.db().scalar(QStringLiteral("select count(*) from Presets where Name = ?"), {name}).toInt(), 1);
+        QCOMPARE(e.t.count(QStringLiteral("Presets")), 2);
+        Presets::rename(e.t.db(), {1, QStringLiteral("Дом")}, QStringLiteral("Дом"));
+    }
+
     void estimateWithoutContentIsRefused_data()
     {
         QTest::addColumn<bool>("withRoot");

@@ -64,12 +64,29 @@ bool nameTaken(Database &db, const QString &name)
     return count.toInt() > 0;
 }
 
+namespace {
+
+// The name dialog checks the name before it closes; another workstation may have taken it since.
+// Checked again inside the writing transaction, against every template but the one renamed.
+void requireNameFree(Database &db, const QString &name, int renamedId = 0)
+{
+    const QVariant count = db.scalar(QStringLiteral("select count(Id) from Presets where Name = ? and Id <> ?"),
+                                     {name.left(FieldWidth::Name), renamedId});
+    if (count.toInt() > 0)
+        throw StoreError(QStringLiteral("Шаблон «%1» только что сохранили на другом компьютере. Повторите действие "
+                                        "с другим названием.")
+                             .arg(name));
+}
+
+} // namespace
+
 std::optional<int> saveFromEstimate(Database &db, int smetaId, const QString &name)
 {
     return db.withFreshKeys([&]() -> std::optional<int> {
         Transaction transaction(db);
         if (!hasContent(db, smetaId))
             return std::nullopt;
+        requireNameFree(db, name);
         const int presetId = Keys::nextPresetId(db);
         db.exec(QStringLiteral("insert into Presets (Id, Name) values (?, ?)"),
                 {presetId, SqlValue::text(name, FieldWidth::Name)});
@@ -100,6 +117,7 @@ void rename(Database &db, const Preset &shown, const QString &name)
 {
     Transaction transaction(db);
     requireShown(db, shown);
+    requireNameFree(db, name, shown.id);
     db.exec(QStringLiteral("update Presets set Name = ? where Id = ?"), {SqlValue::text(name, FieldWidth::Name), shown.id});
     transaction.commit();
 }

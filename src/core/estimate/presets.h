@@ -32,14 +32,15 @@ bool nameTaken(Database &db, const QString &name);
 
 // Stores the estimate's lines and coefficients as a new template with their keys unchanged; the
 // estimate itself is not touched. Returns the template's Id, or nothing (and writes nothing)
-// when the estimate has no content.
+// when the estimate has no content. Refused (StoreError) when the name is taken meanwhile.
 std::optional<int> saveFromEstimate(Database &db, int smetaId, const QString &name);
 
 // Whether the database holds the template as a list shows it: another workstation may have
 // deleted or renamed it.
 bool isAsShown(Database &db, const Preset &shown);
 
-// Renames the template a list shows; refused (nothing written) when isAsShown is false.
+// Renames the template a list shows; refused (nothing written) when isAsShown is false or another
+// template has the name.
 void rename(Database &db, const Preset &shown, const QString &name);
 
 // Deletes the template a list shows with its lines and coefficients; refused (nothing written)
