@@ -3,6 +3,7 @@
 #include "archive/catalogexchange.h"
 #include "archive/rescuedb.h"
 #include "archive/savedb.h"
+#include "archive/scratchfolder.h"
 #include "archive/tablefile.h"
 #include "backupsupport.h"
 #include "filesizelimit.h"
@@ -393,6 +394,38 @@ private slots:
         expectRefusal([&] { RescueDB(t.db(), path, notAFolder); }, ArchiveError::Reason::CannotOpen);
         QCOMPARE(readFileBytes(path), older);
         QCOMPARE(tableHashes(t.db()), before);
+    }
+
+    // A backup or a restore stopped midway leaves its scratch folder in Temp. The next start
+    // removes those that nothing touched for hours, and leaves a fresh one (another copy of the
+    // program at work) and whatever else the user keeps there.
+    void abandonedScratchFoldersAreRemoved()
+    {
+        QTemporaryDir temp;
+        const QDateTime written = QDateTime::currentDateTime();
+        const QDateTime sevenHoursOn = written.addSecs(7 * 60 * 60);
+        const auto addFile = [&temp](const QString &path, const QDateTime &changed) {
+            QDir(temp.path()).mkpath(QFileInfo(path).path());
+            QFile file(QDir(temp.path()).filePath(path));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("x");
+            QVERIFY(file.flush());  // a later flush would set the time anew
+            QVERIFY(file.setFileTime(changed, QFileDevice::FileModificationTime));
+        };
+        addFile(QStringLiteral("archive-abc123/BSmeta.DB"), written);
+        addFile(QStringLiteral("restore-Zx9Qa1/version.txt"), written);
+        addFile(QStringLiteral("archive-new000/BSmeta.DB"), written);
+        addFile(QStringLiteral("archive-new000/BContent.DB"), sevenHoursOn.addSecs(-30 * 60));
+        addFile(QStringLiteral("Мои файлы/смета.txt"), written);
+        addFile(QStringLiteral("archive-longername/BSmeta.DB"), written);
+        addFile(QStringLiteral("restore-abc999"), written);
+
+        QCOMPARE(removeAbandonedScratchFolders(temp.path(), sevenHoursOn), 2);
+        QStringList left = QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+        QCOMPARE(left, QStringList({QStringLiteral("archive-longername"), QStringLiteral("archive-new000"),
+                                    QStringLiteral("restore-abc999"), QStringLiteral("Мои файлы")}));
+        QCOMPARE(QDir(temp.filePath(QStringLiteral("archive-new000"))).entryList(QDir::Files).size(), 2);
+        QCOMPARE(removeAbandonedScratchFolders(temp.path(), written), 0);
     }
 
     void refusedArchivesChangeNothing_data()

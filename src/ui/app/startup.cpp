@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "archive/scratchfolder.h"
 #include "common/messages.h"
 #include "settings/appcontext.h"
 #include "storage/database.h"
@@ -146,6 +147,7 @@ std::unique_ptr<AppContext> openWorkplace(const QString &programDir, const QStri
     if (!server.chosen() && !driverAvailable(driverName))
         return nullptr;
     folders.createWorkingFolders();
+    removeAbandonedScratchFolders(folders.tempDir);
     if (server.chosen())
         return openOnServer(server, folders, ini, run);
 
