@@ -8,6 +8,7 @@
 #include "reports/reportdocument.h"
 #include "reports/reportexport.h"
 #include "reports/reportrender.h"
+#include "storage/replacedestimates.h"
 #include "storage/storeerror.h"
 #include "storage/values.h"
 #include "testsupport.h"
@@ -20,6 +21,9 @@
 using Finance::Book;
 
 namespace {
+
+// The estimates of a test database were never replaced by a restore.
+constexpr qint64 NothingReplaced = 0;
 
 Money m(const char *text)
 {
@@ -104,18 +108,18 @@ private slots:
         const int second = t.addEstimate(QDate(2009, 3, 11), 2);
         Database &db = t.db();
 
-        QCOMPARE(Finance::add(db, book, rowOf(smeta, QDate(2009, 3, 12), "10")), 1);
-        QCOMPARE(Finance::add(db, book, rowOf(smeta, QDate(2009, 3, 13), "20")), 2);
-        QCOMPARE(Finance::add(db, book, rowOf(smeta, QDate(2009, 3, 14), "30")), 3);
+        QCOMPARE(Finance::add(db, book, rowOf(smeta, QDate(2009, 3, 12), "10"), NothingReplaced), 1);
+        QCOMPARE(Finance::add(db, book, rowOf(smeta, QDate(2009, 3, 13), "20"), NothingReplaced), 2);
+        QCOMPARE(Finance::add(db, book, rowOf(smeta, QDate(2009, 3, 14), "30"), NothingReplaced), 3);
         // A number once given is never given again, not even the last one's after its delete:
         // a window elsewhere may still show the deleted row.
         Finance::remove(db, book, *Finance::find(db, book, smeta, 3));
-        QCOMPARE(Finance::add(db, book, rowOf(smeta, QDate(2009, 3, 15), "40")), 4);
+        QCOMPARE(Finance::add(db, book, rowOf(smeta, QDate(2009, 3, 15), "40"), NothingReplaced), 4);
         Finance::remove(db, book, *Finance::find(db, book, smeta, 1));
-        QCOMPARE(Finance::add(db, book, rowOf(smeta, QDate(2009, 3, 16), "50")), 5);
+        QCOMPARE(Finance::add(db, book, rowOf(smeta, QDate(2009, 3, 16), "50"), NothingReplaced), 5);
         // Each estimate, and each of the two books, numbers from 1.
-        QCOMPARE(Finance::add(db, book, rowOf(second, QDate(2009, 3, 12), "5")), 1);
-        QCOMPARE(Finance::add(db, other, rowOf(smeta, QDate(2009, 3, 12), "5")), 1);
+        QCOMPARE(Finance::add(db, book, rowOf(second, QDate(2009, 3, 12), "5"), NothingReplaced), 1);
+        QCOMPARE(Finance::add(db, other, rowOf(smeta, QDate(2009, 3, 12), "5"), NothingReplaced), 1);
         QCOMPARE(numbers(Finance::load(db, book, smeta)), QList<int>({2, 4, 5}));
     }
 
@@ -124,9 +128,9 @@ private slots:
         TestDatabase t;
         const int smeta = t.addEstimate(QDate(2009, 3, 10), 1);
         Database &db = t.db();
-        Finance::add(db, Book::Payments, rowOf(smeta, QDate(2009, 3, 12), "10", QStringLiteral("аванс")));
-        Finance::add(db, Book::Payments, rowOf(smeta, QDate(2009, 3, 12), "20"));  // same date: by number
-        Finance::add(db, Book::Payments, rowOf(smeta, QDate(2009, 3, 11), "30"));
+        Finance::add(db, Book::Payments, rowOf(smeta, QDate(2009, 3, 12), "10", QStringLiteral("аванс")), NothingReplaced);
+        Finance::add(db, Book::Payments, rowOf(smeta, QDate(2009, 3, 12), "20"), NothingReplaced);  // same date: by number
+        Finance::add(db, Book::Payments, rowOf(smeta, QDate(2009, 3, 11), "30"), NothingReplaced);
         QCOMPARE(numbers(Finance::load(db, Book::Payments, smeta)), QList<int>({3, 1, 2}));
 
         const FinanceRow shown = *Finance::find(db, Book::Payments, smeta, 1);
@@ -153,22 +157,22 @@ private slots:
         QCOMPARE(Finance::planned(Book::Payments, estimate), Journal::load(db).first().sumSmeta);
         // No planned expenses entered: 0, and the remainder is minus what was spent.
         QCOMPARE(Finance::planned(Book::Expenses, estimate), Money());
-        Finance::add(db, Book::Expenses, rowOf(d.smeta, QDate(2009, 3, 12), "120.5"));
+        Finance::add(db, Book::Expenses, rowOf(d.smeta, QDate(2009, 3, 12), "120.5"), NothingReplaced);
         Finance::Totals spent = Finance::totals(Money(), Finance::load(db, Book::Expenses, d.smeta));
         QCOMPARE(spent.remainder, m("-120.5"));
 
-        Finance::add(db, Book::Payments, rowOf(d.smeta, QDate(2009, 3, 12), "500"));
+        Finance::add(db, Book::Payments, rowOf(d.smeta, QDate(2009, 3, 12), "500"), NothingReplaced);
         Finance::Totals paid = Finance::totals(m("900"), Finance::load(db, Book::Payments, d.smeta));
         QCOMPARE(paid.done, m("500"));
         QCOMPARE(paid.remainder, m("400"));
         // Overpaid: nothing prevents it, the remainder turns negative.
-        Finance::add(db, Book::Payments, rowOf(d.smeta, QDate(2009, 3, 13), "400.01"));
+        Finance::add(db, Book::Payments, rowOf(d.smeta, QDate(2009, 3, 13), "400.01"), NothingReplaced);
         paid = Finance::totals(m("900"), Finance::load(db, Book::Payments, d.smeta));
         QCOMPARE(paid.remainder, m("-0.01"));
 
-        Finance::setPlannedExpenses(db, d.smeta, m("300"));
+        Finance::setPlannedExpenses(db, d.smeta, m("300"), NothingReplaced);
         QCOMPARE(Finance::planned(Book::Expenses, Finance::estimate(db, d.smeta)), m("300"));
-        Finance::setPlannedExpenses(db, d.smeta, std::nullopt);
+        Finance::setPlannedExpenses(db, d.smeta, std::nullopt, NothingReplaced);
         QVERIFY(!Finance::estimate(db, d.smeta).header.rashod);
     }
 
@@ -177,7 +181,7 @@ private slots:
         TestDatabase t;
         const int smeta = t.addEstimate(QDate(2009, 3, 10), 1);
         Database &db = t.db();
-        Finance::add(db, Book::Expenses, rowOf(smeta, QDate(2009, 3, 12), "10"));
+        Finance::add(db, Book::Expenses, rowOf(smeta, QDate(2009, 3, 12), "10"), NothingReplaced);
         const FinanceRow shown = *Finance::find(db, Book::Expenses, smeta, 1);
 
         // Deleted on another workstation: the edit and the delete say so and write nothing.
@@ -195,13 +199,13 @@ private slots:
 
         Journal::deleteEstimate(db, *Journal::row(db, smeta));
         try {
-            Finance::add(db, Book::Payments, rowOf(smeta, QDate(2009, 3, 12), "10"));
+            Finance::add(db, Book::Payments, rowOf(smeta, QDate(2009, 3, 12), "10"), NothingReplaced);
             QFAIL("a payment was added to a gone estimate");
         } catch (const StoreError &error) {
             QCOMPARE(error.message(), EstimateHeaders::deletedElsewhereMessage());
         }
         QCOMPARE(t.count(QStringLiteral("Oplata")), 0);
-        QVERIFY_THROWS_EXCEPTION(StoreError, Finance::setPlannedExpenses(db, smeta, m("1")));
+        QVERIFY_THROWS_EXCEPTION(StoreError, Finance::setPlannedExpenses(db, smeta, m("1"), NothingReplaced));
         QVERIFY_THROWS_EXCEPTION(StoreError, Finance::estimate(db, smeta));
     }
 
@@ -212,13 +216,44 @@ private slots:
         TestDatabase t;
         const int smeta = t.addEstimate(QDate(2009, 3, 10), 1);
         Database &db = t.db();
-        Finance::add(db, Book::Payments, rowOf(smeta, QDate(2009, 3, 12), "10", QStringLiteral("аванс")));
+        Finance::add(db, Book::Payments, rowOf(smeta, QDate(2009, 3, 12), "10", QStringLiteral("аванс")), NothingReplaced);
         const FinanceRow before = *Finance::find(db, Book::Payments, smeta, 1);
         t.refuse(QStringLiteral("Oplata"), QStringLiteral("update"));
         FinanceRow edited = before;
         edited.summa = m("20");
         QVERIFY_THROWS_EXCEPTION(StoreError, Finance::update(db, Book::Payments, before, edited));
         QCOMPARE(Finance::find(db, Book::Payments, smeta, 1), std::optional<FinanceRow>(before));
+    }
+
+    // A restore elsewhere replaced the estimates after the window read this one: the key may be
+    // another customer's estimate now. A new row and the planned expenses are refused.
+    void writesAfterTheEstimatesWereReplacedAreRefused()
+    {
+        TestDatabase t;
+        const int smeta = t.addEstimate(QDate(2009, 3, 10), 1);
+        Database &db = t.db();
+        const qint64 seen = ReplacedEstimates::count(db);
+        {
+            const std::unique_ptr<Database> elsewhere = t.connect();
+            Transaction restore(*elsewhere);
+            ReplacedEstimates::record(*elsewhere);
+            restore.commit();
+        }
+        const auto expectRefusal = [](const std::function<void()> &write) {
+            try {
+                write();
+                QFAIL("written to an estimate read before the replacement");
+            } catch (const StoreError &error) {
+                QCOMPARE(error.kind(), StoreError::Kind::Stale);
+                QVERIFY2(error.message().contains(u"заменены"), qPrintable(error.message()));
+            }
+        };
+        expectRefusal([&] { Finance::add(db, Book::Payments, rowOf(smeta, QDate(2009, 3, 12), "10"), seen); });
+        expectRefusal([&] { Finance::setPlannedExpenses(db, smeta, m("300"), seen); });
+        QCOMPARE(t.count(QStringLiteral("Oplata")), 0);
+        QVERIFY(!Finance::estimate(db, smeta).header.rashod);
+        // Read again, the window writes.
+        QCOMPARE(Finance::add(db, Book::Payments, rowOf(smeta, QDate(2009, 3, 12), "10"), ReplacedEstimates::count(db)), 1);
     }
 
     // Another row under the number of the row a window shows (changed on another workstation,
@@ -239,7 +274,7 @@ private slots:
         TestDatabase t;
         const int smeta = t.addEstimate(QDate(2009, 3, 10), 1);
         Database &db = t.db();
-        Finance::add(db, book, rowOf(smeta, QDate(2009, 3, 12), "5000", QStringLiteral("второй платеж Иванова")));
+        Finance::add(db, book, rowOf(smeta, QDate(2009, 3, 12), "5000", QStringLiteral("второй платеж Иванова")), NothingReplaced);
         const FinanceRow shown = *Finance::find(db, book, smeta, 1);
 
         const std::unique_ptr<Database> elsewhere = t.connect();
@@ -282,10 +317,10 @@ private slots:
     {
         Discounted d;
         Database &db = d.t.db();
-        Finance::add(db, Book::Payments, rowOf(d.smeta, QDate(2009, 3, 14), "250", QStringLiteral("вторая часть")));
-        Finance::add(db, Book::Payments, rowOf(d.smeta, QDate(2009, 3, 12), "300.5", QStringLiteral("аванс")));
-        Finance::add(db, Book::Expenses, rowOf(d.smeta, QDate(2009, 3, 13), "75.25", QStringLiteral("цемент")));
-        Finance::setPlannedExpenses(db, d.smeta, m("200"));
+        Finance::add(db, Book::Payments, rowOf(d.smeta, QDate(2009, 3, 14), "250", QStringLiteral("вторая часть")), NothingReplaced);
+        Finance::add(db, Book::Payments, rowOf(d.smeta, QDate(2009, 3, 12), "300.5", QStringLiteral("аванс")), NothingReplaced);
+        Finance::add(db, Book::Expenses, rowOf(d.smeta, QDate(2009, 3, 13), "75.25", QStringLiteral("цемент")), NothingReplaced);
+        Finance::setPlannedExpenses(db, d.smeta, m("200"), NothingReplaced);
 
         const ReportData payments = FinancePrintout::build(db, Book::Payments, d.smeta);
         QCOMPARE(field(payments, QStringLiteral("Оплата"), QStringLiteral("Дата")),

@@ -29,6 +29,9 @@ using Finance::Book;
 
 namespace {
 
+// The estimates of a test database were never replaced by a restore.
+constexpr qint64 NothingReplaced = 0;
+
 Money m(const char *text)
 {
     return *Money::parse(QString::fromLatin1(text));
@@ -250,7 +253,7 @@ private slots:
             QTest::keyClick(dialog, Qt::Key_Escape);
         });
         int un = 0;
-        QCOMPARE(EditExpense(nullptr, p.t.db(), 0, 1, 0, un, p.smeta), 2);
+        QCOMPARE(EditExpense(nullptr, p.t.db(), 0, 1, 0, un, p.smeta, NothingReplaced), 2);
         QCOMPARE(p.t.count(QStringLiteral("Rashod")), 0);
     }
 
@@ -265,6 +268,30 @@ private slots:
         QCOMPARE(messages.lastText(), Finance::rowGoneMessage(Book::Payments));
         QCOMPARE(shownNumbers(w), QList<int>({1}));
         QVERIFY(!w.changed());
+    }
+
+    // Another workstation changes the payment while its dialog is open: "Записать" says so and
+    // closes the dialog, and the list shows the other change; a second try would be refused again.
+    void paymentChangedWhileItsDialogIsOpenClosesTheDialog()
+    {
+        Paid p;
+        TfOplata w(*p.context, p.smeta);
+        w.show();
+        ScriptedMessages messages;
+        bool closed = false;
+        whenShown(QStringLiteral("TfEdOplata"), [&](QWidget *dialog) {
+            p.t.connect()->exec(QStringLiteral("update Oplata set Prim = ? where Un = 2"), {QStringLiteral("правка")});
+            fill(dialog, "edSumma", QStringLiteral("260"));
+            QTest::keyClick(child<QLineEdit>(dialog, "edSumma"), Qt::Key_F10);
+            closed = !dialog->isVisible();
+        });
+        act(&w, "btnEdit")->trigger();  // the current row, payment 2
+        QVERIFY(closed);
+        QCOMPARE(messages.lastText(), Finance::rowChangedMessage(Book::Payments));
+        const FinanceRow shown = w.listModel()->rowAt(w.listModel()->rowOf(2));
+        QCOMPARE(shown.prim, QStringLiteral("правка"));
+        QCOMPARE(shown.summa, std::optional<Money>(m("250")));
+        QCOMPARE(p.stored(Book::Payments, 2), m("250"));
     }
 
     void plannedExpensesStoredHoweverTheHostIsLeft_data()
@@ -334,7 +361,7 @@ private slots:
         QCOMPARE(ShowExpenses(nullptr, *p.context, 1, p.smeta), 2);
         QCOMPARE(messages.lastText(), EstimateHeaders::deletedElsewhereMessage());
         int un = 0;
-        QCOMPARE(EditPayment(nullptr, p.t.db(), 0, 1, 0, un, p.smeta), 2);
+        QCOMPARE(EditPayment(nullptr, p.t.db(), 0, 1, 0, un, p.smeta, NothingReplaced), 2);
         QCOMPARE(messages.shown.size(), 2);
     }
 

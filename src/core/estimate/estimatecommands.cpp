@@ -86,7 +86,7 @@ Calculation::EstimateTotal EstimateCommands::total() const
 void EstimateCommands::updateHeaderField(const QString &update, const QVariant &value)
 {
     Transaction transaction(m_db);
-    ReplacedEstimates::requireNoneSince(m_db, m_replacementsSeen);
+    ReplacedEstimates::requireNoneSince(m_db, m_replacementsSeen, QStringLiteral("Обновите смету (F5)."));
     if (m_db.exec(update, {value, m_smetaId}).numRowsAffected() != 1)
         throw StoreError(EstimateHeaders::deletedElsewhereMessage());
     transaction.commit();
@@ -125,7 +125,7 @@ ContentLine EstimateCommands::stored(int id)
 
 ContentLine EstimateCommands::storedAsShown(int id)
 {
-    ReplacedEstimates::requireNoneSince(m_db, m_replacementsSeen);
+    ReplacedEstimates::requireNoneSince(m_db, m_replacementsSeen, QStringLiteral("Обновите смету (F5)."));
     const ContentLine line = stored(id);
     // Another workstation may have changed the line, or a restored backup brought another back
     // under the key: a line of another kind or name is not the one the user chose.

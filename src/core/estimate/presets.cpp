@@ -117,6 +117,10 @@ void rename(Database &db, const Preset &shown, const QString &name)
 {
     Transaction transaction(db);
     requireShown(db, shown);
+    // The name kept as it was: nothing to write, and an older template of the same name (from
+    // before names were checked here) is no reason to refuse.
+    if (name == shown.name)
+        return;
     requireNameFree(db, name, shown.id);
     db.exec(QStringLiteral("update Presets set Name = ? where Id = ?"), {SqlValue::text(name, FieldWidth::Name), shown.id});
     transaction.commit();

@@ -3,6 +3,7 @@
 #include "estimate/calculation.h"
 #include "storage/database.h"
 #include "storage/keys.h"
+#include "storage/replacedestimates.h"
 #include "storage/schema.h"
 #include "storage/storeerror.h"
 #include "storage/values.h"
@@ -10,6 +11,9 @@
 namespace Finance {
 
 namespace {
+
+// What the user does when the estimates were replaced under the window.
+const QString WindowAgain = QStringLiteral("Закройте окно и откройте его снова.");
 
 // Only these two names ever reach a statement as a table.
 QString tableOf(Book book)
@@ -58,10 +62,12 @@ Money totalAfterDiscount(Database &db, const EstimateHeader &header)
 void requireShown(Database &db, Book book, const FinanceRow &shown)
 {
     const std::optional<FinanceRow> stored = find(db, book, shown.kodDoc, shown.un);
-    if (!stored)
-        throw StoreError(estimateExists(db, shown.kodDoc) ? rowGoneMessage(book) : EstimateHeaders::deletedElsewhereMessage());
+    if (!stored) {
+        throw StoreError(estimateExists(db, shown.kodDoc) ? rowGoneMessage(book) : EstimateHeaders::deletedElsewhereMessage(),
+                         QString(), StoreError::Kind::Stale);
+    }
     if (*stored != shown)
-        throw StoreError(rowChangedMessage(book));
+        throw StoreError(rowChangedMessage(book), QString(), StoreError::Kind::Stale);
 }
 
 } // namespace
@@ -105,11 +111,12 @@ Totals totals(Money planned, const QList<FinanceRow> &rows)
     return {planned, done, planned - done};
 }
 
-int add(Database &db, Book book, const FinanceRow &row)
+int add(Database &db, Book book, const FinanceRow &row, qint64 replacementsSeen)
 {
     // Another workstation adding to the same estimate at the same moment may take the same number.
     return db.withFreshKeys([&] {
         Transaction transaction(db);
+        ReplacedEstimates::requireNoneSince(db, replacementsSeen, WindowAgain);
         if (!estimateExists(db, row.kodDoc))
             throw StoreError(EstimateHeaders::deletedElsewhereMessage());
         const int un = book == Book::Payments ? Keys::nextPaymentUn(db, row.kodDoc) : Keys::nextExpenseUn(db, row.kodDoc);
@@ -139,9 +146,10 @@ void remove(Database &db, Book book, const FinanceRow &shown)
     transaction.commit();
 }
 
-void setPlannedExpenses(Database &db, int smetaId, const std::optional<Money> &planned)
+void setPlannedExpenses(Database &db, int smetaId, const std::optional<Money> &planned, qint64 replacementsSeen)
 {
     Transaction transaction(db);
+    ReplacedEstimates::requireNoneSince(db, replacementsSeen, WindowAgain);
     const QSqlQuery query =
         db.exec(QStringLiteral("update BSmeta set Rashod = ? where Id = ?"), {SqlValue::money(planned), smetaId});
     if (query.numRowsAffected() != 1)

@@ -23,11 +23,13 @@ void record(Database &db)
     db.exec(QStringLiteral("insert into meta (Name, Value) values (?, ?)"), {CountName, QString::number(next)});
 }
 
-void requireNoneSince(Database &db, qint64 seen)
+void requireNoneSince(Database &db, qint64 seen, const QString &whatToDo)
 {
     if (count(db) != seen)
         throw StoreError(QStringLiteral("Сметы в базе данных заменены на другом компьютере: восстановлена резервная "
-                                        "копия или загружена база данных. Обновите смету (F5)."));
+                                        "копия или загружена база данных. ")
+                             + whatToDo,
+                         QString(), StoreError::Kind::Stale);
 }
 
 bool concerns(const QString &tableName)

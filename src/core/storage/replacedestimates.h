@@ -16,8 +16,9 @@ namespace ReplacedEstimates {
 qint64 count(Database &db);
 // One more; inside the replacing transaction.
 void record(Database &db);
-// Refuses (StoreError) unless the count is still the one seen at the window's read.
-void requireNoneSince(Database &db, qint64 seen);
+// Refuses (StoreError) unless the count is still the one seen at the window's read; the message
+// ends with what the user does to read again (whatToDo).
+void requireNoneSince(Database &db, qint64 seen, const QString &whatToDo);
 
 // Whether a replacement of these tables counts.
 bool concerns(const QString &tableName);

@@ -16,7 +16,8 @@ public:
         Damaged,      // not a database, or a damaged one
         Unreachable,  // the file or the server cannot be opened
         WriteRefused, // the disk refused to write a file: full, or over a quota or size limit
-        KeyTaken      // a key another workstation took at the same moment
+        KeyTaken,     // a key another workstation took at the same moment
+        Stale         // the row a window shows is gone or changed elsewhere: the window must read again
     };
 
     explicit StoreError(const QString &message, const QString &detail = QString(), Kind kind = Kind::Other)

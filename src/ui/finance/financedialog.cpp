@@ -6,14 +6,17 @@
 #include "common/placement.h"
 #include "format/formats.h"
 #include "storage/schema.h"
+#include "storage/storeerror.h"
 #include "tfedoplata.h"
 #include "tfedrashod.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
 
-FinanceDialog::FinanceDialog(Database &db, Finance::Book book, Mode mode, const FinanceRow &row, QWidget *parent)
-    : FormDialog(parent, book == Finance::Book::Payments ? 17 : 18), m_db(db), m_book(book), m_mode(mode), m_row(row)
+FinanceDialog::FinanceDialog(Database &db, Finance::Book book, Mode mode, const FinanceRow &row, qint64 replacementsSeen,
+                             QWidget *parent)
+    : FormDialog(parent, book == Finance::Book::Payments ? 17 : 18), m_db(db), m_book(book), m_mode(mode), m_row(row),
+      m_replacementsSeen(replacementsSeen)
 {
     if (mode == New)
         setWindowTitle(book == Finance::Book::Payments ? QStringLiteral("Новая оплата") : QStringLiteral("Новый расход"));
@@ -53,13 +56,23 @@ void FinanceDialog::confirm()
     row.summa = summa;
     row.prim = m_prim->text();
     bool saved = false;
+    bool stale = false;
     runReporting([&] {
-        if (m_mode == New)
-            row.un = Finance::add(m_db, m_book, row);
-        else
-            Finance::update(m_db, m_book, m_row, row);
-        saved = true;
+        try {
+            if (m_mode == New)
+                row.un = Finance::add(m_db, m_book, row, m_replacementsSeen);
+            else
+                Finance::update(m_db, m_book, m_row, row);
+            saved = true;
+        } catch (const StoreError &error) {
+            stale = error.kind() == StoreError::Kind::Stale;
+            throw;
+        }
     });
+    // A row gone or changed elsewhere cannot be saved from here: the dialog closes, and the list
+    // behind it is read again. Any other refusal keeps the typing for another try.
+    if (stale)
+        return done(2);
     if (!saved)
         return;
     m_row = row;
@@ -69,9 +82,10 @@ void FinanceDialog::confirm()
 namespace {
 
 template<typename Dialog>
-int runDialog(QWidget *owner, Database &db, FinanceDialog::Mode mode, int x, int y, const FinanceRow &row, int &un)
+int runDialog(QWidget *owner, Database &db, FinanceDialog::Mode mode, int x, int y, const FinanceRow &row,
+              qint64 replacementsSeen, int &un)
 {
-    Dialog dialog(db, mode, row, owner);
+    Dialog dialog(db, mode, row, replacementsSeen, owner);
     Placement::place(&dialog, x, y);
     if (dialog.exec() != 1)
         return 2;
@@ -81,7 +95,8 @@ int runDialog(QWidget *owner, Database &db, FinanceDialog::Mode mode, int x, int
 
 } // namespace
 
-int editFinanceRow(QWidget *owner, Database &db, Finance::Book book, int mode, int x, int y, int &un, int smetaId)
+int editFinanceRow(QWidget *owner, Database &db, Finance::Book book, int mode, int x, int y, int &un, int smetaId,
+                   qint64 replacementsSeen)
 {
     std::optional<FinanceRow> row;
     runReporting([&] {
@@ -98,6 +113,7 @@ int editFinanceRow(QWidget *owner, Database &db, Finance::Book book, int mode, i
     if (!row)
         return 2;
     const auto dialogMode = mode == FinanceDialog::New ? FinanceDialog::New : FinanceDialog::Edit;
-    return book == Finance::Book::Payments ? runDialog<TfEdOplata>(owner, db, dialogMode, x, y, *row, un)
-                                           : runDialog<TfEdRashod>(owner, db, dialogMode, x, y, *row, un);
+    return book == Finance::Book::Payments
+        ? runDialog<TfEdOplata>(owner, db, dialogMode, x, y, *row, replacementsSeen, un)
+        : runDialog<TfEdRashod>(owner, db, dialogMode, x, y, *row, replacementsSeen, un);
 }

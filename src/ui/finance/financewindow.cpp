@@ -9,6 +9,7 @@
 #include "finance/financelistmodel.h"
 #include "financedialog.h"
 #include "financeprint.h"
+#include "storage/replacedestimates.h"
 #include "format/formats.h"
 #include "settings/appcontext.h"
 
@@ -172,6 +173,8 @@ void FinanceWindow::open(QWidget *plannedItem)
 {
     m_statusBar->insertWidget(0, plannedItem, 1);
     runReporting([this] {
+        // Taken before the reads: the title names the estimate read now, for the window's life.
+        m_replacementsSeen = ReplacedEstimates::count(m_context.db());
         m_estimate = Finance::estimate(m_context.db(), m_smetaId);
         m_model->setRows(Finance::load(m_context.db(), m_book, m_smetaId));
     });
@@ -228,7 +231,7 @@ void FinanceWindow::add()
 {
     int un = 0;
     const QPoint at = Placement::centreOf(this);
-    if (editFinanceRow(this, m_context.db(), m_book, FinanceDialog::New, at.x(), at.y(), un, m_smetaId) != 1)
+    if (editFinanceRow(this, m_context.db(), m_book, FinanceDialog::New, at.x(), at.y(), un, m_smetaId, m_replacementsSeen) != 1)
         return;
     m_changed = true;
     reloadAt(un);
@@ -240,7 +243,8 @@ void FinanceWindow::edit()
     if (un == 0)
         return;
     const QPoint at = Placement::centreOf(this);
-    if (editFinanceRow(this, m_context.db(), m_book, FinanceDialog::Edit, at.x(), at.y(), un, m_smetaId) == 1)
+    if (editFinanceRow(this, m_context.db(), m_book, FinanceDialog::Edit, at.x(), at.y(), un, m_smetaId,
+                       m_replacementsSeen) == 1)
         m_changed = true;
     // Also after a refusal: the row may have gone on another workstation.
     reloadAt(un);

@@ -47,6 +47,7 @@ protected:
 
     AppContext &context() { return m_context; }
     const Finance::Estimate &estimate() const { return m_estimate; }
+    qint64 replacementsSeen() const { return m_replacementsSeen; }
     void setChanged() { m_changed = true; }
     // Reads the estimate again and recomputes the three totals ("CalcItog").
     void calcItog();
@@ -65,6 +66,7 @@ private:
     Finance::Book m_book;
     int m_smetaId;
     Finance::Estimate m_estimate;
+    qint64 m_replacementsSeen = 0;  // ReplacedEstimates::count when the window first read the estimate
     FinanceListModel *m_model;
     QTableView *m_list = nullptr;
     QStatusBar *m_statusBar = nullptr;

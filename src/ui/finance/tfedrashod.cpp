@@ -1,6 +1,6 @@
 #include "tfedrashod.h"
 
-int EditExpense(QWidget *owner, Database &db, int mode, int x, int y, int &un, int smetaId)
+int EditExpense(QWidget *owner, Database &db, int mode, int x, int y, int &un, int smetaId, qint64 replacementsSeen)
 {
-    return editFinanceRow(owner, db, Finance::Book::Expenses, mode, x, y, un, smetaId);
+    return editFinanceRow(owner, db, Finance::Book::Expenses, mode, x, y, un, smetaId, replacementsSeen);
 }

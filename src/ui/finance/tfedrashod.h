@@ -8,12 +8,12 @@ class TfEdRashod : public FinanceDialog
     Q_OBJECT
 
 public:
-    TfEdRashod(Database &db, Mode mode, const FinanceRow &row, QWidget *parent = nullptr)
-        : FinanceDialog(db, Finance::Book::Expenses, mode, row, parent)
+    TfEdRashod(Database &db, Mode mode, const FinanceRow &row, qint64 replacementsSeen, QWidget *parent = nullptr)
+        : FinanceDialog(db, Finance::Book::Expenses, mode, row, replacementsSeen, parent)
     {
         setObjectName(QStringLiteral("TfEdRashod"));
     }
 };
 
 // The expense dialog (see editFinanceRow): mode 0 a new expense, mode 1 the expense un.
-int EditExpense(QWidget *owner, Database &db, int mode, int x, int y, int &un, int smetaId);
+int EditExpense(QWidget *owner, Database &db, int mode, int x, int y, int &un, int smetaId, qint64 replacementsSeen);

@@ -52,7 +52,7 @@ void TfRashod::editPlanned()
     const std::optional<Money> typed = m_plannedEdit->value();
     if (typed != stored) {
         runReporting([&] {
-            Finance::setPlannedExpenses(context().db(), smetaId(), typed);
+            Finance::setPlannedExpenses(context().db(), smetaId(), typed, replacementsSeen());
             setChanged();
         });
     }

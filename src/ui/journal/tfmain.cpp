@@ -32,6 +32,7 @@
 #include "reports/tfexportdata.h"
 #include "settings/appcontext.h"
 #include "settings/settingkeys.h"
+#include "storage/replacedestimates.h"
 #include "storage/storeerror.h"
 #include "tfedittitle.h"
 
@@ -174,7 +175,7 @@ void TfMain::buildCommands()
             &QAction::triggered, this, [this] {
                 int un = 0;
                 const QPoint at = centre();
-                if (const int id = currentId(); id && EditPayment(this, m_context.db(), 0, at.x(), at.y(), un, id) == 1)
+                if (const int id = currentId(); id && EditPayment(this, m_context.db(), 0, at.x(), at.y(), un, id, m_replacementsSeen) == 1)
                     refreshListAt(id);
             });
     QAction *expenses = m_actions.add("actExpenses", QStringLiteral("Расходы"), QKeySequence(Qt::CTRL | Qt::Key_R));
@@ -187,7 +188,7 @@ void TfMain::buildCommands()
             &QAction::triggered, this, [this] {
                 int un = 0;
                 const QPoint at = centre();
-                if (const int id = currentId(); id && EditExpense(this, m_context.db(), 0, at.x(), at.y(), un, id) == 1)
+                if (const int id = currentId(); id && EditExpense(this, m_context.db(), 0, at.x(), at.y(), un, id, m_replacementsSeen) == 1)
                     refreshListAt(id);
             });
     QAction *search = m_actions.add("actSearch", QStringLiteral("Поиск в сметах"), QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -510,6 +511,7 @@ void TfMain::showEvent(QShowEvent *event)
 void TfMain::openList()
 {
     runReporting([this] {
+        m_replacementsSeen = ReplacedEstimates::count(m_context.db());
         m_model->setRows(Journal::load(m_context.db()));
         if (m_proxy->rowCount() > 0)
             setCurrentId(m_proxy->idAt(m_proxy->rowCount() - 1));
@@ -571,6 +573,7 @@ void TfMain::refreshListAt(int id)
 {
     setUpdatesEnabled(false);
     runReporting([this, id] {
+        m_replacementsSeen = ReplacedEstimates::count(m_context.db());
         m_model->setRows(Journal::load(m_context.db()));
         setCurrentId(id);
     });

@@ -124,4 +124,5 @@ private:
     QTimer *m_refreshTimer;
     CommandSet m_actions;
     bool m_listOpened = false;
+    qint64 m_replacementsSeen = 0;  // ReplacedEstimates::count at the list's last read
 };
