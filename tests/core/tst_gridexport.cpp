@@ -5,6 +5,7 @@
 #include "journal/journal.h"
 #include "journal/journalfilter.h"
 #include "journal/journalmodel.h"
+#include "io/sheetreader.h"
 #include "reports/gridexport.h"
 #include "reports/gridtable.h"
 #include "reports/reporterror.h"
@@ -159,6 +160,26 @@ private slots:
         GridExport::writeXlsx(table, path);
         QCOMPARE(lines(output(QStringLiteral("xlsx2csv"), {QStringLiteral("-d"), QStringLiteral("tab"), path})),
                  QStringList({QStringLiteral("Наименование"), QStringLiteral("Смесь штукатурная")}));
+    }
+
+    // Text that reads as the format's escape of a character (_x0041_ is "A") is read back as
+    // typed, also where two such runs share an underscore: the file holds the escape of its
+    // underscore, and a reader that decodes escapes (the catalog import, as other spreadsheet
+    // programs do) gets the typed text.
+    void textLikeAnEscapeIsReadBackAsTyped()
+    {
+        const QString typed = QStringLiteral("Окно_x0041_x0042_ и _x00e9_, _x12_ _X0041_");
+        GridTable table;
+        table.title = QStringLiteral("Каталог");
+        table.columns = {GridTable::Column{QStringLiteral("Код_x0041_"), CellKind::Text}};
+        table.rows = {{GridTable::Cell{typed, QVariant()}}};
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("каталог.xlsx"));
+        GridExport::writeXlsx(table, path);
+        QCOMPARE(lines(output(QStringLiteral("xlsx2csv"), {QStringLiteral("-d"), QStringLiteral("tab"), path})),
+                 QStringList({QStringLiteral("Код_x005F_x0041_"),
+                              QStringLiteral("Окно_x005F_x0041_x005F_x0042_ и _x005F_x00e9_, _x12_ _X0041_")}));
+        QCOMPARE(SheetReader::readFile(path), QList<QStringList>({{QStringLiteral("Код_x0041_")}, {typed}}));
     }
 
     // While a workbook is written its numbers take a point; the user's other settings, among them

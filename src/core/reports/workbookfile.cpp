@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <cerrno>
@@ -90,6 +91,11 @@ QByteArray cellText(const QString &text)
     QString kept = text.left(CellTextLimit);
     kept.remove(QChar(0xFFFE));
     kept.remove(QChar(0xFFFF));
+    // The format writes characters it cannot carry as _xHHHH_, and readers take any such text
+    // for one: "_x0041_" typed by the user would read back as "A". The underscore that opens it
+    // is written as the escape of an underscore, so the letters stay as typed.
+    static const QRegularExpression readsAsEscape(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
+    kept.replace(readsAsEscape, QStringLiteral("_x005F_"));
     return kept.toUtf8();
 }
 

@@ -30,8 +30,9 @@ private:
 // A worksheet cell holds at most 32,767 characters.
 inline constexpr int CellTextLimit = 32767;
 
-// A cell's text as the library takes it: no longer than a cell holds, and without the two
-// characters (U+FFFE, U+FFFF) that a workbook's XML cannot carry.
+// A cell's text as the library takes it: no longer than a cell holds, without the two characters
+// (U+FFFE, U+FFFF) that a workbook's XML cannot carry, and with text that reads as the format's
+// escape of a character (_x0041_) kept as typed.
 QByteArray cellText(const QString &text);
 
 // A new workbook to be written to the file, its scratch files in the system's temporary folder.
