@@ -3,6 +3,7 @@
 #include "journal/journal.h"
 #include "journal/journalfilter.h"
 #include "journal/journalmodel.h"
+#include "journal/filterheader.h"
 #include "journal/tfmain.h"
 #include "common/help.h"
 #include "common/placement.h"
@@ -477,6 +478,32 @@ private slots:
         w.clearColumnFilter(JournalModel::ColCustomer);
         QCOMPARE(w.list()->model()->rowCount(), 4);
         QVERIFY(!w.findChild<QWidget *>(QStringLiteral("pFilter"))->isVisible());
+    }
+
+    // A value with "&" or a tab is offered in the filter menu as typed, and filters as stored.
+    void filterMenuShowsValuesAsTyped()
+    {
+        Journal4 j;
+        const QString customer = QStringLiteral("Петров & <u>сыновья</u>\tИП");
+        j.t.db().exec(QStringLiteral("update BSmeta set Customer = ? where Id = ?"), {customer, j.b});
+        auto context = j.t.context();
+        TfMain w(*context);
+        w.show();
+        QStringList offered;
+        whenShown(QStringLiteral("mnuFilter"), [&](QWidget *menu) {
+            for (QAction *item : menu->actions())
+                offered.append(item->text());
+            for (QAction *item : menu->actions()) {
+                if (item->text() == QStringLiteral("Петров && <u>сыновья</u> ИП"))
+                    item->trigger();
+            }
+            menu->close();
+        });
+        auto *header = w.findChild<FilterHeader *>();
+        emit header->filterButtonClicked(JournalModel::ColCustomer, w.mapToGlobal(QPoint(10, 10)));
+        QVERIFY2(offered.contains(QStringLiteral("Петров && <u>сыновья</u> ИП")), qPrintable(offered.join(u'|')));
+        QCOMPARE(w.list()->model()->rowCount(), 1);
+        QCOMPARE(w.currentId(), j.b);
     }
 
     void settingsWindowAndStoredLayout()

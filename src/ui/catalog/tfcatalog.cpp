@@ -317,6 +317,7 @@ QWidget *TfCatalog::buildSearchBar()
     m_searchBar->setObjectName(QStringLiteral("pSearch"));
     m_searchLabel = new QLabel(QStringLiteral("Поиск по каталогу"), m_searchBar);
     m_searchLabel->setObjectName(QStringLiteral("lblSearch"));
+    m_searchLabel->setTextFormat(Qt::PlainText);  // it shows section names as typed, markup and all
     QFont bold = m_searchLabel->font();
     bold.setBold(true);
     m_searchLabel->setFont(bold);

@@ -841,7 +841,11 @@ void TfMain::showFilterMenu(int column, const QPoint &globalPos)
     });
     menu.addSeparator();
     for (const QString &value : JournalFilter::valuesOf(*m_model, column)) {
-        QAction *item = menu.addAction(value, this, [this, column, value] {
+        // A menu takes "&" for the mark of a shortcut key and a tab for the start of its column:
+        // the value is shown as typed, and filtered on as stored.
+        QString shown = value;
+        shown.replace(u'&', QStringLiteral("&&")).replace(u'\t', u' ');
+        QAction *item = menu.addAction(shown, this, [this, column, value] {
             setColumnCondition({column, ColumnCondition::Kind::Equals, value});
         });
         item->setCheckable(true);
