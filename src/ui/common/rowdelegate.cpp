@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QPainter>
 
+#include <algorithm>
+
 RowDelegate::RowDelegate(QObject *parent) : QStyledItemDelegate(parent)
 {
 }
@@ -38,4 +40,11 @@ void RowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, c
     painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
     painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
     painter->restore();
+}
+
+QSize RowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize hint = QStyledItemDelegate::sizeHint(option, index);
+    hint.setHeight(std::max(hint.height(), option.fontMetrics.height() + 6));
+    return hint;
 }

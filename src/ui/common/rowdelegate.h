@@ -20,6 +20,9 @@ public:
     void follow(const QCheckBox *gridLines, const QCheckBox *colouredRows, QAbstractItemView *view);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // Rows as high as the lists' (see fitRowsToFont): in a row only as high as its font, the grid
+    // line at the bottom covers underscores.
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
     bool m_gridLines = true;
