@@ -88,7 +88,7 @@ PointDecimals::~PointDecimals()
 
 QByteArray cellText(const QString &text)
 {
-    QString kept = text.left(CellTextLimit);
+    QString kept = text;
     kept.remove(QChar(0xFFFE));
     kept.remove(QChar(0xFFFF));
     // The format writes characters it cannot carry as _xHHHH_, and readers take any such text
@@ -96,6 +96,8 @@ QByteArray cellText(const QString &text)
     // is written as the escape of an underscore, so the letters stay as typed.
     static const QRegularExpression readsAsEscape(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
     kept.replace(readsAsEscape, QStringLiteral("_x005F_"));
+    // Cut last, so that no escape takes the text past what a cell holds.
+    kept.truncate(CellTextLimit);
     return kept.toUtf8();
 }
 
