@@ -474,6 +474,16 @@ private slots:
                    worksheet_write_string(sheet, 1048575, 0, "последняя строка", nullptr);
                })
             << false << grid("Название\n1");
+        // A character the format escapes is written _xHHHH_ with four hex digits; anything else
+        // that looks like it is text.
+        QTest::newRow("escaped characters")
+            << XlsxWriter([](lxw_workbook *, lxw_worksheet *sheet) {
+                   worksheet_write_string(sheet, 0, 0, "Код", nullptr);
+                   int row = 1;
+                   for (const char *text : {"_x0041_x0062_", "_x0x41_", "_x+041_", "_x 041_", "_x0X41_", "_x004_"})
+                       worksheet_write_string(sheet, row++, 0, text, nullptr);
+               })
+            << false << grid("Код\nAx0062_\n_x0x41_\n_x+041_\n_x 041_\n_x0X41_\n_x004_");
         QTest::newRow("wide sheet comes whole")
             << XlsxWriter([](lxw_workbook *, lxw_worksheet *sheet) {
                    for (lxw_col_t column = 0; column < 14; ++column) {

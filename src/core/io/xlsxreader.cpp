@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QHash>
 
+#include <algorithm>
+
 namespace {
 
 // The last row of the format.
@@ -74,13 +76,23 @@ QString partOfType(const QHash<QString, Relationship> &relationships, QStringVie
     return QString();
 }
 
+// Exactly four hex digits: what the format writes (a number parser would also take a sign, a
+// space or "0x").
+bool isEscapeCode(QStringView digits)
+{
+    return std::ranges::all_of(digits, [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+    });
+}
+
 // Text the format escapes as _xHHHH_ (carriage returns and other control characters).
 QString decodeEscapes(QString text)
 {
     qsizetype at = text.indexOf(u"_x");
     while (at >= 0) {
-        bool ok = false;
-        const ushort code = at + 7 <= text.size() && text[at + 6] == u'_' ? text.mid(at + 2, 4).toUShort(&ok, 16) : 0;
+        bool ok = at + 7 <= text.size() && text[at + 6] == u'_' && isEscapeCode(QStringView(text).mid(at + 2, 4));
+        const ushort code = ok ? text.mid(at + 2, 4).toUShort(&ok, 16) : 0;
         if (ok) {
             text.replace(at, 7, QChar(code));
             at = text.indexOf(u"_x", at + 1);
