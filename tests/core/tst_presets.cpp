@@ -150,6 +150,9 @@ private slots:
         }
         QCOMPARE(e.t.db().scalar(QStringLiteral("select count(*) from Presets where Name = ?"), {name}).toInt(), 1);
         QCOMPARE(e.t.count(QStringLiteral("Presets")), 2);
+        // A name kept as it was is never refused, not even beside an older template of the same
+        // name (one made before names were checked in the write).
+        addPresetRow(e.t, 9, QStringLiteral("Дом"));
         Presets::rename(e.t.db(), {1, QStringLiteral("Дом")}, QStringLiteral("Дом"));
     }
 
