@@ -113,9 +113,9 @@ private slots:
         QCOMPARE(Finance::add(db, book, rowOf(smeta, QDate(2009, 3, 14), "30"), NothingReplaced), 3);
         // A number once given is never given again, not even the last one's after its delete:
         // a window elsewhere may still show the deleted row.
-        Finance::remove(db, book, *Finance::find(db, book, smeta, 3));
+        Finance::remove(db, book, *Finance::find(db, book, smeta, 3), NothingReplaced);
         QCOMPARE(Finance::add(db, book, rowOf(smeta, QDate(2009, 3, 15), "40"), NothingReplaced), 4);
-        Finance::remove(db, book, *Finance::find(db, book, smeta, 1));
+        Finance::remove(db, book, *Finance::find(db, book, smeta, 1), NothingReplaced);
         QCOMPARE(Finance::add(db, book, rowOf(smeta, QDate(2009, 3, 16), "50"), NothingReplaced), 5);
         // Each estimate, and each of the two books, numbers from 1.
         QCOMPARE(Finance::add(db, book, rowOf(second, QDate(2009, 3, 12), "5"), NothingReplaced), 1);
@@ -138,7 +138,7 @@ private slots:
         edited.dateD = QDate(2009, 4, 1);
         edited.summa = m("12.3456");
         edited.prim = QString(150, u'я');
-        Finance::update(db, Book::Payments, shown, edited);
+        Finance::update(db, Book::Payments, shown, edited, NothingReplaced);
 
         const QList<FinanceRow> rows = Finance::load(db, Book::Payments, smeta);
         QCOMPARE(numbers(rows), QList<int>({3, 2, 1}));
@@ -188,9 +188,9 @@ private slots:
         db.exec(QStringLiteral("delete from Rashod where KodDoc = ?"), {smeta});
         FinanceRow edited = shown;
         edited.summa = m("99");
-        QVERIFY_THROWS_EXCEPTION(StoreError, Finance::update(db, Book::Expenses, shown, edited));
+        QVERIFY_THROWS_EXCEPTION(StoreError, Finance::update(db, Book::Expenses, shown, edited, NothingReplaced));
         try {
-            Finance::remove(db, Book::Expenses, shown);
+            Finance::remove(db, Book::Expenses, shown, NothingReplaced);
             QFAIL("a gone row was deleted");
         } catch (const StoreError &error) {
             QCOMPARE(error.message(), Finance::rowGoneMessage(Book::Expenses));
@@ -221,18 +221,20 @@ private slots:
         t.refuse(QStringLiteral("Oplata"), QStringLiteral("update"));
         FinanceRow edited = before;
         edited.summa = m("20");
-        QVERIFY_THROWS_EXCEPTION(StoreError, Finance::update(db, Book::Payments, before, edited));
+        QVERIFY_THROWS_EXCEPTION(StoreError, Finance::update(db, Book::Payments, before, edited, NothingReplaced));
         QCOMPARE(Finance::find(db, Book::Payments, smeta, 1), std::optional<FinanceRow>(before));
     }
 
     // A restore elsewhere replaced the estimates after the window read this one: the key may be
-    // another customer's estimate now. A new row and the planned expenses are refused.
+    // another customer's estimate now. Every write of the window is refused.
     void writesAfterTheEstimatesWereReplacedAreRefused()
     {
         TestDatabase t;
         const int smeta = t.addEstimate(QDate(2009, 3, 10), 1);
         Database &db = t.db();
         const qint64 seen = ReplacedEstimates::count(db);
+        Finance::add(db, Book::Expenses, rowOf(smeta, QDate(2009, 3, 11), "40"), seen);
+        const FinanceRow shown = *Finance::find(db, Book::Expenses, smeta, 1);
         {
             const std::unique_ptr<Database> elsewhere = t.connect();
             Transaction restore(*elsewhere);
@@ -250,7 +252,12 @@ private slots:
         };
         expectRefusal([&] { Finance::add(db, Book::Payments, rowOf(smeta, QDate(2009, 3, 12), "10"), seen); });
         expectRefusal([&] { Finance::setPlannedExpenses(db, smeta, m("300"), seen); });
+        FinanceRow edited = shown;
+        edited.summa = m("41");
+        expectRefusal([&] { Finance::update(db, Book::Expenses, shown, edited, seen); });
+        expectRefusal([&] { Finance::remove(db, Book::Expenses, shown, seen); });
         QCOMPARE(t.count(QStringLiteral("Oplata")), 0);
+        QCOMPARE(Finance::find(db, Book::Expenses, smeta, 1), std::optional<FinanceRow>(shown));
         QVERIFY(!Finance::estimate(db, smeta).header.rashod);
         // Read again, the window writes.
         QCOMPARE(Finance::add(db, Book::Payments, rowOf(smeta, QDate(2009, 3, 12), "10"), ReplacedEstimates::count(db)), 1);
@@ -281,15 +288,15 @@ private slots:
         FinanceRow other = shown;
         other.summa = m("888");
         other.prim = QStringLiteral("расчет Петрова");
-        Finance::update(*elsewhere, book, shown, other);
+        Finance::update(*elsewhere, book, shown, other, NothingReplaced);
 
         try {
             if (remove) {
-                Finance::remove(db, book, shown);
+                Finance::remove(db, book, shown, NothingReplaced);
             } else {
                 FinanceRow edited = shown;
                 edited.summa = m("5500");
-                Finance::update(db, book, shown, edited);
+                Finance::update(db, book, shown, edited, NothingReplaced);
             }
             QFAIL("acted on a row the window did not show");
         } catch (const StoreError &error) {

@@ -12,6 +12,7 @@
 #include "finance/tfrashod.h"
 #include "journal/journalmodel.h"
 #include "journal/tfmain.h"
+#include "storage/replacedestimates.h"
 #include "settings/appcontext.h"
 #include "storage/values.h"
 #include "testsupport.h"
@@ -292,6 +293,32 @@ private slots:
         QCOMPARE(shown.prim, QStringLiteral("правка"));
         QCOMPARE(shown.summa, std::optional<Money>(m("250")));
         QCOMPARE(p.stored(Book::Payments, 2), m("250"));
+    }
+
+    // A restore elsewhere put another estimate under the key of the open window: it shows no rows
+    // of the other estimate under its title, and edits and deletes nothing.
+    void windowAfterARestoreElsewhereKeepsItsRows()
+    {
+        Paid p;
+        TfOplata w(*p.context, p.smeta);
+        w.show();
+        {
+            const std::unique_ptr<Database> elsewhere = p.t.connect();
+            Transaction restore(*elsewhere);
+            elsewhere->exec(QStringLiteral("update Oplata set Prim = ? where Un = 2"), {QStringLiteral("платеж Петрова")});
+            ReplacedEstimates::record(*elsewhere);
+            restore.commit();
+        }
+        ScriptedMessages messages;
+        act(&w, "btnEdit")->trigger();  // the current row, payment 2: no dialog
+        QCOMPARE(messages.shown.size(), 1);
+        QVERIFY2(messages.lastText().contains(u"заменены"), qPrintable(messages.lastText()));
+        act(&w, "btnDelete")->trigger();  // "Удалить запись?" answered "Да", then the refusal
+        QCOMPARE(messages.shown.size(), 3);
+        QVERIFY2(messages.lastText().contains(u"заменены"), qPrintable(messages.lastText()));
+        QCOMPARE(shownNumbers(w), QList<int>({1, 2}));
+        QCOMPARE(w.listModel()->rowAt(1).prim, QString());
+        QCOMPARE(p.t.count(QStringLiteral("Oplata")), 2);
     }
 
     void plannedExpensesStoredHoweverTheHostIsLeft_data()

@@ -12,8 +12,6 @@ namespace Finance {
 
 namespace {
 
-// What the user does when the estimates were replaced under the window.
-const QString WindowAgain = QStringLiteral("Закройте окно и откройте его снова.");
 
 // Only these two names ever reach a statement as a table.
 QString tableOf(Book book)
@@ -72,6 +70,11 @@ void requireShown(Database &db, Book book, const FinanceRow &shown)
 
 } // namespace
 
+void requireEstimateAsRead(Database &db, qint64 replacementsSeen)
+{
+    ReplacedEstimates::requireNoneSince(db, replacementsSeen, QStringLiteral("Откройте смету снова из списка смет."));
+}
+
 QList<FinanceRow> load(Database &db, Book book, int smetaId)
 {
     QList<FinanceRow> rows;
@@ -116,9 +119,9 @@ int add(Database &db, Book book, const FinanceRow &row, qint64 replacementsSeen)
     // Another workstation adding to the same estimate at the same moment may take the same number.
     return db.withFreshKeys([&] {
         Transaction transaction(db);
-        ReplacedEstimates::requireNoneSince(db, replacementsSeen, WindowAgain);
+        requireEstimateAsRead(db, replacementsSeen);
         if (!estimateExists(db, row.kodDoc))
-            throw StoreError(EstimateHeaders::deletedElsewhereMessage());
+            throw StoreError(EstimateHeaders::deletedElsewhereMessage(), QString(), StoreError::Kind::Stale);
         const int un = book == Book::Payments ? Keys::nextPaymentUn(db, row.kodDoc) : Keys::nextExpenseUn(db, row.kodDoc);
         db.exec(QStringLiteral("insert into %1 (Un, DateD, KodDoc, Summa, Prim) values (?, ?, ?, ?, ?)").arg(tableOf(book)),
                 {un, SqlValue::date(row.dateD), row.kodDoc, SqlValue::money(row.summa),
@@ -128,9 +131,10 @@ int add(Database &db, Book book, const FinanceRow &row, qint64 replacementsSeen)
     });
 }
 
-void update(Database &db, Book book, const FinanceRow &shown, const FinanceRow &edited)
+void update(Database &db, Book book, const FinanceRow &shown, const FinanceRow &edited, qint64 replacementsSeen)
 {
     Transaction transaction(db);
+    requireEstimateAsRead(db, replacementsSeen);
     requireShown(db, book, shown);
     db.exec(QStringLiteral("update %1 set DateD = ?, Summa = ?, Prim = ? where (KodDoc = ?) and (Un = ?)").arg(tableOf(book)),
             {SqlValue::date(edited.dateD), SqlValue::money(edited.summa), SqlValue::text(edited.prim, FieldWidth::Prim),
@@ -138,9 +142,10 @@ void update(Database &db, Book book, const FinanceRow &shown, const FinanceRow &
     transaction.commit();
 }
 
-void remove(Database &db, Book book, const FinanceRow &shown)
+void remove(Database &db, Book book, const FinanceRow &shown, qint64 replacementsSeen)
 {
     Transaction transaction(db);
+    requireEstimateAsRead(db, replacementsSeen);
     requireShown(db, book, shown);
     db.exec(QStringLiteral("delete from %1 where (KodDoc = ?) and (Un = ?)").arg(tableOf(book)), {shown.kodDoc, shown.un});
     transaction.commit();
@@ -149,7 +154,7 @@ void remove(Database &db, Book book, const FinanceRow &shown)
 void setPlannedExpenses(Database &db, int smetaId, const std::optional<Money> &planned, qint64 replacementsSeen)
 {
     Transaction transaction(db);
-    ReplacedEstimates::requireNoneSince(db, replacementsSeen, WindowAgain);
+    requireEstimateAsRead(db, replacementsSeen);
     const QSqlQuery query =
         db.exec(QStringLiteral("update BSmeta set Rashod = ? where Id = ?"), {SqlValue::money(planned), smetaId});
     if (query.numRowsAffected() != 1)

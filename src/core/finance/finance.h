@@ -48,15 +48,19 @@ Totals totals(Money planned, const QList<FinanceRow> &rows);
 // Saves a new row of row.kodDoc under the next number and returns that number: numbers run from 1
 // per estimate and per book, and one once given is never given again (Keys). Refused (StoreError)
 // when the estimate is gone.
-// The commands that write to an estimate by its key alone take the count of replaced estimates
-// (ReplacedEstimates) seen when the window read the estimate, and refuse when it has changed: the
-// key may now be another customer's estimate.
+// The commands take the count of replaced estimates (ReplacedEstimates) seen when the window read
+// the estimate, and refuse (StoreError, kind Stale) when it has changed: the key may now be
+// another customer's estimate.
 int add(Database &db, Book book, const FinanceRow &row, qint64 replacementsSeen);
 // Writes the edited date, amount and description over the row as shown; its number stays. Both
 // commands act only on the row as the window showed it: refused (StoreError) when the row or its
 // estimate is gone, or the store holds other values under its number.
-void update(Database &db, Book book, const FinanceRow &shown, const FinanceRow &edited);
-void remove(Database &db, Book book, const FinanceRow &shown);
+void update(Database &db, Book book, const FinanceRow &shown, const FinanceRow &edited, qint64 replacementsSeen);
+void remove(Database &db, Book book, const FinanceRow &shown, qint64 replacementsSeen);
+
+// Refuses unless the estimates are still as the window read them (see add); for the window's own
+// reads of the estimate's rows.
+void requireEstimateAsRead(Database &db, qint64 replacementsSeen);
 
 // The planned expenses of the estimate (BSmeta.Rashod); refused when the estimate is gone.
 void setPlannedExpenses(Database &db, int smetaId, const std::optional<Money> &planned, qint64 replacementsSeen);

@@ -62,7 +62,7 @@ void FinanceDialog::confirm()
             if (m_mode == New)
                 row.un = Finance::add(m_db, m_book, row, m_replacementsSeen);
             else
-                Finance::update(m_db, m_book, m_row, row);
+                Finance::update(m_db, m_book, m_row, row, m_replacementsSeen);
             saved = true;
         } catch (const StoreError &error) {
             stale = error.kind() == StoreError::Kind::Stale;
@@ -100,6 +100,7 @@ int editFinanceRow(QWidget *owner, Database &db, Finance::Book book, int mode, i
 {
     std::optional<FinanceRow> row;
     runReporting([&] {
+        Finance::requireEstimateAsRead(db, replacementsSeen);
         if (mode == FinanceDialog::New) {
             if (!EstimateHeaders::load(db, smetaId))
                 throw StoreError(EstimateHeaders::deletedElsewhereMessage());

@@ -201,7 +201,19 @@ void FinanceWindow::calcItog()
 void FinanceWindow::reloadAt(int un)
 {
     m_list->setUpdatesEnabled(false);
-    runReporting([this] { m_model->setRows(Finance::load(m_context.db(), m_book, m_smetaId)); });
+    bool replaced = false;
+    runReporting([this, &replaced] {
+        // Another estimate may stand under this key since a restore elsewhere: its rows are not
+        // shown under this one's title, and the window keeps what it showed. The command that led
+        // here has told the user already (every command checks the same).
+        replaced = ReplacedEstimates::count(m_context.db()) != m_replacementsSeen;
+        if (!replaced)
+            m_model->setRows(Finance::load(m_context.db(), m_book, m_smetaId));
+    });
+    if (replaced) {
+        m_list->setUpdatesEnabled(true);
+        return;
+    }
     int row = m_model->rowOf(un);
     if (row < 0 && m_model->rowCount() > 0)
         row = 0;
@@ -262,7 +274,7 @@ void FinanceWindow::remove()
     // The row after it becomes current; after the last row, the first one.
     const int next = current.row() + 1 < m_model->rowCount() ? m_model->rowAt(current.row() + 1).un : 0;
     runReporting([this, &shown] {
-        Finance::remove(m_context.db(), m_book, shown);
+        Finance::remove(m_context.db(), m_book, shown, m_replacementsSeen);
         m_changed = true;
     });
     reloadAt(next);

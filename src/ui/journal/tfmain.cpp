@@ -175,8 +175,11 @@ void TfMain::buildCommands()
             &QAction::triggered, this, [this] {
                 int un = 0;
                 const QPoint at = centre();
-                if (const int id = currentId(); id && EditPayment(this, m_context.db(), 0, at.x(), at.y(), un, id, m_replacementsSeen) == 1)
+                // The list is read again also after a refusal: the estimate may be gone or replaced.
+                if (const int id = currentId()) {
+                    EditPayment(this, m_context.db(), 0, at.x(), at.y(), un, id, m_replacementsSeen);
                     refreshListAt(id);
+                }
             });
     QAction *expenses = m_actions.add("actExpenses", QStringLiteral("Расходы"), QKeySequence(Qt::CTRL | Qt::Key_R));
     expenses->setIcon(Icons::get(QStringLiteral("wallet-closed"), QStyle::SP_DialogResetButton));
@@ -188,8 +191,10 @@ void TfMain::buildCommands()
             &QAction::triggered, this, [this] {
                 int un = 0;
                 const QPoint at = centre();
-                if (const int id = currentId(); id && EditExpense(this, m_context.db(), 0, at.x(), at.y(), un, id, m_replacementsSeen) == 1)
+                if (const int id = currentId()) {
+                    EditExpense(this, m_context.db(), 0, at.x(), at.y(), un, id, m_replacementsSeen);
                     refreshListAt(id);
+                }
             });
     QAction *search = m_actions.add("actSearch", QStringLiteral("Поиск в сметах"), QKeySequence(Qt::CTRL | Qt::Key_F));
     search->setIcon(Icons::get(QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView));
