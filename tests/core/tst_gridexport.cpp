@@ -180,6 +180,14 @@ private slots:
                  QStringList({QStringLiteral("Код_x005F_x0041_"),
                               QStringLiteral("Окно_x005F_x0041_x005F_x0042_ и _x005F_x00e9_, _x12_ _X0041_")}));
         QCOMPARE(SheetReader::readFile(path), QList<QStringList>({{QStringLiteral("Код_x0041_")}, {typed}}));
+
+        // At a cell's limit whole typed characters are cut, never an escape in two.
+        const QString longText = QString(WorkbookFile::CellTextLimit - 5, u'а') + QStringLiteral("_x0041_");
+        table.rows = {{GridTable::Cell{longText, QVariant()}}};
+        GridExport::writeXlsx(table, path);
+        const QStringList written = lines(output(QStringLiteral("xlsx2csv"), {QStringLiteral("-d"), QStringLiteral("tab"), path}));
+        QCOMPARE(written.size(), 2);
+        QCOMPARE(written.last(), QString(WorkbookFile::CellTextLimit - 6, u'а'));
     }
 
     // While a workbook is written its numbers take a point; the user's other settings, among them

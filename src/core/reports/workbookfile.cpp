@@ -88,17 +88,22 @@ PointDecimals::~PointDecimals()
 
 QByteArray cellText(const QString &text)
 {
-    QString kept = text;
-    kept.remove(QChar(0xFFFE));
-    kept.remove(QChar(0xFFFF));
     // The format writes characters it cannot carry as _xHHHH_, and readers take any such text
     // for one: "_x0041_" typed by the user would read back as "A". The underscore that opens it
     // is written as the escape of an underscore, so the letters stay as typed.
     static const QRegularExpression readsAsEscape(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
-    kept.replace(readsAsEscape, QStringLiteral("_x005F_"));
-    // Cut last, so that no escape takes the text past what a cell holds.
-    kept.truncate(CellTextLimit);
-    return kept.toUtf8();
+    const auto escaped = [](QString text) { return text.replace(readsAsEscape, QStringLiteral("_x005F_")); };
+    QString typed = text;
+    typed.remove(QChar(0xFFFE));
+    typed.remove(QChar(0xFFFF));
+    // Cut whole typed characters, never an escape in two: each one cut takes at least one
+    // written character off.
+    QString written = escaped(typed);
+    while (written.size() > CellTextLimit) {
+        typed.chop(written.size() - CellTextLimit);
+        written = escaped(typed);
+    }
+    return written.toUtf8();
 }
 
 lxw_workbook *create(const QString &path)
