@@ -306,6 +306,7 @@ private slots:
             const std::unique_ptr<Database> elsewhere = p.t.connect();
             Transaction restore(*elsewhere);
             elsewhere->exec(QStringLiteral("update Oplata set Prim = ? where Un = 2"), {QStringLiteral("платеж Петрова")});
+            elsewhere->exec(QStringLiteral("update BSmeta set Skidka = null where Id = ?"), {p.smeta});
             ReplacedEstimates::record(*elsewhere);
             restore.commit();
         }
@@ -316,9 +317,37 @@ private slots:
         act(&w, "btnDelete")->trigger();  // "Удалить запись?" answered "Да", then the refusal
         QCOMPARE(messages.shown.size(), 3);
         QVERIFY2(messages.lastText().contains(u"заменены"), qPrintable(messages.lastText()));
+        act(&w, "btnPrint")->trigger();  // no printout of the other estimate's rows
+        QCOMPARE(messages.shown.size(), 4);
+        QVERIFY2(messages.lastText().contains(u"заменены"), qPrintable(messages.lastText()));
         QCOMPARE(shownNumbers(w), QList<int>({1, 2}));
         QCOMPARE(w.listModel()->rowAt(1).prim, QString());
+        // The totals stay those of the estimate shown (900.00 after its discount).
+        QCOMPARE(label(&w, "lblRest"), QStringLiteral(" Остаток: 349.50"));
         QCOMPARE(p.t.count(QStringLiteral("Oplata")), 2);
+    }
+
+    // The same for the expenses' totals, read again when the planned amount is left unchanged.
+    void plannedAmountAfterARestoreElsewhereStaysTheShownEstimates()
+    {
+        Paid p;
+        p.t.addExpense(p.smeta, QDate(2009, 3, 12), QStringLiteral("120.5"));
+        TfRashod w(*p.context, p.smeta);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        {
+            const std::unique_ptr<Database> elsewhere = p.t.connect();
+            Transaction restore(*elsewhere);
+            elsewhere->exec(QStringLiteral("update BSmeta set Rashod = ? where Id = ?"), {SqlValue::money(m("9999")), p.smeta});
+            ReplacedEstimates::record(*elsewhere);
+            restore.commit();
+        }
+        whenShown(QStringLiteral("TfTempDialog"), [](QWidget *host) {
+            QTest::keyClick(child<MoneyEdit>(host, "edRashod"), Qt::Key_Escape);
+        });
+        child<QPushButton>(&w, "btnPlanned")->click();
+        QCOMPARE(child<QPushButton>(&w, "btnPlanned")->text(), QStringLiteral("По смете: 0.00  "));
+        QCOMPARE(label(&w, "lblRest"), QStringLiteral(" Остаток: -120.50"));
     }
 
     void plannedExpensesStoredHoweverTheHostIsLeft_data()

@@ -186,9 +186,17 @@ void FinanceWindow::open(QWidget *plannedItem)
     reloadAt(rows > 0 ? m_model->rowAt(rows - 1).un : 0);
 }
 
+bool FinanceWindow::estimateReplaced()
+{
+    return ReplacedEstimates::count(m_context.db()) != m_replacementsSeen;
+}
+
 void FinanceWindow::calcItog()
 {
     runReporting([this] {
+        // As in reloadAt: the totals stay those of the rows shown.
+        if (estimateReplaced())
+            return;
         m_estimate = Finance::estimate(m_context.db(), m_smetaId);
         const Finance::Totals totals = Finance::totals(Finance::planned(m_book, m_estimate), m_model->rows());
         showPlanned(totals.planned);
@@ -206,7 +214,7 @@ void FinanceWindow::reloadAt(int un)
         // Another estimate may stand under this key since a restore elsewhere: its rows are not
         // shown under this one's title, and the window keeps what it showed. The command that led
         // here has told the user already (every command checks the same).
-        replaced = ReplacedEstimates::count(m_context.db()) != m_replacementsSeen;
+        replaced = estimateReplaced();
         if (!replaced)
             m_model->setRows(Finance::load(m_context.db(), m_book, m_smetaId));
     });
@@ -282,7 +290,14 @@ void FinanceWindow::remove()
 
 void FinanceWindow::print()
 {
-    printFinance(this, m_context, m_book, m_smetaId);
+    // The printout reads the estimate by its key: not another estimate's rows under this title.
+    bool sameEstimate = false;
+    runReporting([this, &sameEstimate] {
+        Finance::requireEstimateAsRead(m_context.db(), m_replacementsSeen);
+        sameEstimate = true;
+    });
+    if (sameEstimate)
+        printFinance(this, m_context, m_book, m_smetaId);
 }
 
 void FinanceWindow::reject()

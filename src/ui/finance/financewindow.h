@@ -61,6 +61,9 @@ private:
     void reloadAt(int un);
     void updateCommands();
     const char *section() const;
+    // Whether a restore elsewhere replaced the estimates since the window read this one: the key
+    // may stand for another estimate now (see ReplacedEstimates).
+    bool estimateReplaced();
 
     AppContext &m_context;
     Finance::Book m_book;
