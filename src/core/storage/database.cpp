@@ -205,16 +205,15 @@ void Database::execPrepared(QSqlQuery &query)
 
 QSqlQuery Database::exec(const QString &sql, const QVariantList &params)
 {
-    QSqlQuery query = newQuery();
     // A statement without values runs as it stands: a server prepares only queries and data
     // changes, not SET, BEGIN or COMMIT.
     if (params.isEmpty()) {
+        QSqlQuery query = newQuery();
         if (!query.exec(sql))
             fail(query.lastError());
         return query;
     }
-    if (!query.prepare(sql))
-        fail(query.lastError());
+    QSqlQuery query = prepare(sql);
     for (const QVariant &value : params)
         query.addBindValue(boundForm(value));
     execPrepared(query);
