@@ -57,10 +57,10 @@ bool hasContent(Database &db, int smetaId)
                .toInt() > 0;
 }
 
-bool nameTaken(Database &db, const QString &name)
+bool nameTaken(Database &db, const QString &name, int exceptId)
 {
-    const QVariant count =
-        db.scalar(QStringLiteral("select count(Id) from Presets where Name = ?"), {name.left(FieldWidth::Name)});
+    const QVariant count = db.scalar(QStringLiteral("select count(Id) from Presets where Name = ? and Id <> ?"),
+                                     {name.left(FieldWidth::Name), exceptId});
     return count.toInt() > 0;
 }
 
@@ -70,9 +70,7 @@ namespace {
 // Checked again inside the writing transaction, against every template but the one renamed.
 void requireNameFree(Database &db, const QString &name, int renamedId = 0)
 {
-    const QVariant count = db.scalar(QStringLiteral("select count(Id) from Presets where Name = ? and Id <> ?"),
-                                     {name.left(FieldWidth::Name), renamedId});
-    if (count.toInt() > 0)
+    if (nameTaken(db, name, renamedId))
         throw StoreError(QStringLiteral("Шаблон «%1» только что сохранили на другом компьютере. Повторите действие "
                                         "с другим названием.")
                              .arg(name));

@@ -27,8 +27,9 @@ QList<Preset> list(Database &db);
 // Whether the estimate has anything to keep: a line besides its root.
 bool hasContent(Database &db, int smetaId);
 
-// Whether a template of exactly this name (letter case counting) exists.
-bool nameTaken(Database &db, const QString &name);
+// Whether a template of exactly this name (letter case counting) exists, besides the one of
+// exceptId (templates' keys start at 1: 0 excepts none).
+bool nameTaken(Database &db, const QString &name, int exceptId = 0);
 
 // Stores the estimate's lines and coefficients as a new template with their keys unchanged; the
 // estimate itself is not touched. Returns the template's Id, or nothing (and writes nothing)
