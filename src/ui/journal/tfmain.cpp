@@ -513,11 +513,18 @@ void TfMain::showEvent(QShowEvent *event)
     }
 }
 
+void TfMain::readList()
+{
+    // The count first: a restore between the two reads refuses a new payment needlessly, never
+    // lets one go to an estimate the list did not show.
+    m_replacementsSeen = ReplacedEstimates::count(m_context.db());
+    m_model->setRows(Journal::load(m_context.db()));
+}
+
 void TfMain::openList()
 {
     runReporting([this] {
-        m_replacementsSeen = ReplacedEstimates::count(m_context.db());
-        m_model->setRows(Journal::load(m_context.db()));
+        readList();
         if (m_proxy->rowCount() > 0)
             setCurrentId(m_proxy->idAt(m_proxy->rowCount() - 1));
     });
@@ -578,8 +585,7 @@ void TfMain::refreshListAt(int id)
 {
     setUpdatesEnabled(false);
     runReporting([this, id] {
-        m_replacementsSeen = ReplacedEstimates::count(m_context.db());
-        m_model->setRows(Journal::load(m_context.db()));
+        readList();
         setCurrentId(id);
     });
     updateCommands();

@@ -83,6 +83,8 @@ private:
     void showCaptions(bool on);
     void storeSettings();
     void openList();
+    // Reads the list, and the count of replaced estimates its new payments and expenses check.
+    void readList();
     void updateCommands();
     void applyFilter(const JournalFilter &filter);
     void updateFilterViews();
