@@ -23,9 +23,14 @@ void record(Database &db)
     db.exec(QStringLiteral("insert into meta (Name, Value) values (?, ?)"), {CountName, QString::number(next)});
 }
 
+bool replacedSince(Database &db, qint64 seen)
+{
+    return count(db) != seen;
+}
+
 void requireNoneSince(Database &db, qint64 seen, const QString &whatToDo)
 {
-    if (count(db) != seen)
+    if (replacedSince(db, seen))
         throw StoreError(QStringLiteral("Сметы в базе данных заменены на другом компьютере: восстановлена резервная "
                                         "копия или загружена база данных. ")
                              + whatToDo,

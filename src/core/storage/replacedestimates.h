@@ -16,6 +16,8 @@ namespace ReplacedEstimates {
 qint64 count(Database &db);
 // One more; inside the replacing transaction.
 void record(Database &db);
+// Whether the count has changed since the window's read.
+bool replacedSince(Database &db, qint64 seen);
 // Refuses (StoreError) unless the count is still the one seen at the window's read; the message
 // ends with what the user does to read again (whatToDo).
 void requireNoneSince(Database &db, qint64 seen, const QString &whatToDo);

@@ -188,7 +188,7 @@ void FinanceWindow::open(QWidget *plannedItem)
 
 bool FinanceWindow::estimateReplaced()
 {
-    return ReplacedEstimates::count(m_context.db()) != m_replacementsSeen;
+    return ReplacedEstimates::replacedSince(m_context.db(), m_replacementsSeen);
 }
 
 void FinanceWindow::calcItog()
