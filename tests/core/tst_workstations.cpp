@@ -395,6 +395,41 @@ private slots:
         QVERIFY(!t.db().inTransaction());
     }
 
+    // The reads of one snapshot agree with each other while another workstation writes: on the
+    // server the write goes through and is not seen until the snapshot ends; on a database file
+    // its commit waits for the reads and gives up after its wait.
+    void readsOfOneSnapshotAgree()
+    {
+        TestDatabase t;
+        const int smeta = t.addEstimate(QDate(2009, 3, 10), 1, QStringLiteral("Иванов"));
+        const auto customer = [&] {
+            return t.db().scalar(QStringLiteral("select Customer from BSmeta where Id = ?"), {smeta}).toString();
+        };
+        std::unique_ptr<Database> other = t.connect();
+        if (!t.onServer())
+            other->exec(QStringLiteral("PRAGMA busy_timeout = 200"));
+        const auto renameElsewhere = [&] {
+            Transaction writing(*other);
+            other->exec(QStringLiteral("update BSmeta set Customer = ? where Id = ?"), {QStringLiteral("Петров"), smeta});
+            writing.commit();
+        };
+        {
+            const ReadSnapshot snapshot(t.db());
+            QCOMPARE(customer(), QStringLiteral("Иванов"));
+            try {
+                renameElsewhere();
+                QVERIFY(t.onServer());
+            } catch (const StoreError &error) {
+                QVERIFY(!t.onServer());
+                QCOMPARE(error.kind(), StoreError::Kind::Busy);
+            }
+            QCOMPARE(customer(), QStringLiteral("Иванов"));
+        }
+        QVERIFY(!t.db().inTransaction());
+        renameElsewhere();
+        QCOMPARE(customer(), QStringLiteral("Петров"));
+    }
+
     // Both workstations proposed the same number; the one that saves second takes the next.
     void bothTakeTheProposedNumber()
     {

@@ -49,33 +49,6 @@ private:
     QString m_schema;
 };
 
-// A read transaction: from its first read to its end every statement sees the same state of the
-// live database, while other workstations wait to commit. Writes go only to attached files.
-class ReadSnapshot
-{
-public:
-    explicit ReadSnapshot(Database &db) : m_db(db) { m_db.exec(m_db.dialect().beginSnapshot()); }
-    ~ReadSnapshot()
-    {
-        if (m_open) {
-            try {
-                m_db.exec(QStringLiteral("ROLLBACK"));
-            } catch (const StoreError &) {
-                // The store ended the transaction itself on the error that brought us here.
-            }
-        }
-    }
-    void commit()
-    {
-        m_db.exec(QStringLiteral("COMMIT"));
-        m_open = false;
-    }
-
-private:
-    Database &m_db;
-    bool m_open = true;
-};
-
 // A new table file, empty. It is scratch until the archive is written, so nothing waits for the
 // disk. Its pages are larger than the live database's: a table is written once, whole, and
 // fewer pages copy faster.

@@ -90,9 +90,11 @@ JournalRow rowOf(const QSqlQuery &query, const QHash<int, RootLine> &roots)
     return row;
 }
 
-// The journal's rows: of every estimate, or of only one.
+// The journal's rows: of every estimate, or of only one. Its four reads are of one state, so that
+// an estimate another workstation adds meanwhile is not shown without its totals.
 QList<JournalRow> rowsOf(Database &db, const std::optional<int> &only)
 {
+    const ReadSnapshot snapshot(db);
     const QHash<int, RootLine> roots = rootLines(db, only);
     const QHash<int, Money> payments = sumsById(db, QStringLiteral("Oplata"), only);
     const QHash<int, Money> expenses = sumsById(db, QStringLiteral("Rashod"), only);
@@ -128,6 +130,7 @@ std::optional<JournalRow> row(Database &db, int id)
 
 QList<JournalRow> loadHolding(Database &db, const QString &lineName)
 {
+    const ReadSnapshot snapshot(db);
     const QHash<int, RootLine> roots = rootLines(db);
     QList<JournalRow> rows;
     QSqlQuery query = db.exec(QStringLiteral("select %1 from BSmeta where Id in "

@@ -292,3 +292,28 @@ void Transaction::commit()
     --m_db.m_transactionDepth;
     m_finished = true;
 }
+
+ReadSnapshot::ReadSnapshot(Database &db) : m_db(db), m_open(!db.inTransaction())
+{
+    if (m_open)
+        m_db.exec(m_db.dialect().beginSnapshot());
+}
+
+ReadSnapshot::~ReadSnapshot()
+{
+    if (!m_open)
+        return;
+    try {
+        m_db.exec(QStringLiteral("ROLLBACK"));
+    } catch (const StoreError &) {
+        // The store has already ended the transaction (it does so on some errors).
+    }
+}
+
+void ReadSnapshot::commit()
+{
+    if (!m_open)
+        return;
+    m_db.exec(QStringLiteral("COMMIT"));
+    m_open = false;
+}

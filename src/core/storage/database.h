@@ -128,3 +128,23 @@ private:
     bool m_outermost;
     bool m_finished = false;
 };
+
+// Several reads that must agree with each other: from its first read to its end every statement
+// sees one state of the database, while another workstation's commit waits on SQLite. Inside a
+// command's transaction it adds nothing: that transaction reads one state already. It writes
+// nothing to the live database; commit() ends it where the reads went into attached files.
+class ReadSnapshot
+{
+public:
+    explicit ReadSnapshot(Database &db);
+    ~ReadSnapshot();
+
+    ReadSnapshot(const ReadSnapshot &) = delete;
+    ReadSnapshot &operator=(const ReadSnapshot &) = delete;
+
+    void commit();
+
+private:
+    Database &m_db;
+    bool m_open;
+};
