@@ -3,6 +3,7 @@
 #include "catalog/tfeditcatalog.h"
 #include "catalog/tfeditwork.h"
 #include "common/moneyedit.h"
+#include "format/formats.h"
 #include "estimate/estimatecommands.h"
 #include "estimate/estimatemodel.h"
 #include "estimate/newestimate.h"
@@ -14,6 +15,8 @@
 #include "testsupport.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 
 Q_DECLARE_METATYPE(Money)
@@ -150,6 +153,50 @@ private slots:
         });
         e.trigger("btnEdit");
         QCOMPARE(e.stored().kol, std::optional<Money>(m("1.2345")));
+    }
+
+    // Enter on a text that is no number yet keeps the rate; only an emptied box clears it.
+    void unfinishedTextKeepsTheRate_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<std::optional<Money>>("stored");
+        QTest::newRow("minus") << QStringLiteral("-") << std::optional<Money>(m("15"));
+        QTest::newRow("separator") << QStringLiteral(",") << std::optional<Money>(m("15"));
+        QTest::newRow("minus and separator") << QStringLiteral("-,") << std::optional<Money>(m("15"));
+        QTest::newRow("minus, then a refused digit") << QStringLiteral("-5") << std::optional<Money>(m("15"));
+        QTest::newRow("emptied") << QString() << std::optional<Money>();
+    }
+    void unfinishedTextKeepsTheRate()
+    {
+        QFETCH(QString, typed);
+        QFETCH(std::optional<Money>, stored);
+        Estimate e;
+        e.editor->commands().setDiscount(m("15"));
+        typeWhenShown(QStringLiteral("TfTempDialog"), "edPercent", typed, Qt::Key_Return);
+        e.trigger("bSkidka");
+        QCOMPARE(e.header().skidka, stored);
+    }
+
+    // A pasted amount may carry blanks around it or a narrow space between its groups; it is read
+    // as typed. Text that is no amount is still refused whole.
+    void pastedAmounts_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<std::optional<Money>>("value");
+        QTest::newRow("blank after") << QStringLiteral("1234,56 ") << std::optional<Money>(m("1234.56"));
+        QTest::newRow("tab after") << QStringLiteral("12.5\t") << std::optional<Money>(m("12.5"));
+        QTest::newRow("blank before the sign") << QStringLiteral(" -5") << std::optional<Money>(m("-5"));
+        QTest::newRow("narrow space in groups") << QStringLiteral("1\u202F234,56") << std::optional<Money>(m("1234.56"));
+        QTest::newRow("letters") << QStringLiteral("12 руб.") << std::optional<Money>();
+    }
+    void pastedAmounts()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(std::optional<Money>, value);
+        MoneyEdit box(Formats::Amount);
+        QGuiApplication::clipboard()->setText(pasted);
+        box.paste();
+        QCOMPARE(box.value(), value);
     }
 
     // Rates keep to 0 to 100 and show in their shortest form, as the command captions do.

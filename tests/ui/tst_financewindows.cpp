@@ -394,6 +394,26 @@ private slots:
         QCOMPARE(w.plannedPanel()->parentWidget(), &w);
     }
 
+    // Enter on a text that is no number yet keeps the planned amount.
+    void unfinishedPlannedAmountKeepsTheStored()
+    {
+        Paid p;
+        Finance::setPlannedExpenses(p.t.db(), p.smeta, m("500"), ReplacedEstimates::count(p.t.db()));
+        TfRashod w(*p.context, p.smeta);
+        w.show();
+        for (const QString &typed : {QStringLiteral(","), QStringLiteral("-")}) {
+            whenShown(QStringLiteral("TfTempDialog"), [typed](QWidget *host) {
+                auto *box = child<MoneyEdit>(host, "edRashod");
+                box->clear();
+                typeText(box, typed);
+                QTest::keyClick(box, Qt::Key_Return);
+            });
+            child<QPushButton>(&w, "btnPlanned")->click();
+            QCOMPARE(Finance::estimate(p.t.db(), p.smeta).header.rashod, std::optional<Money>(m("500")));
+            QCOMPARE(child<QPushButton>(&w, "btnPlanned")->text(), QStringLiteral("По смете: 500.00  "));
+        }
+    }
+
     void placementIsStoredPerWindow()
     {
         Paid p;

@@ -7,6 +7,8 @@
 
 // Digits in groups (at most eleven before the separator, so every value fits), one decimal
 // separator of either kind, at most four decimals; a value beyond the range cannot be typed.
+// Blanks around the number, as a pasted amount often carries them, are read as the amount
+// reader reads them.
 class AmountValidator : public QValidator
 {
 public:
@@ -20,7 +22,8 @@ public:
 
     State validate(QString &input, int &) const override
     {
-        static const QRegularExpression shape(QStringLiteral("^-?[0-9 \\x{00A0}]*([.,][0-9]{0,4})?$"));
+        static const QRegularExpression shape(QStringLiteral(
+            "^[ \\t\\x{00A0}\\x{202F}]*-?[0-9 \\t\\x{00A0}\\x{202F}]*([.,][0-9]{0,4})?[ \\t\\x{00A0}\\x{202F}]*$"));
         if (!shape.match(input).hasMatch())
             return Invalid;
         const qsizetype separator = input.indexOf(QRegularExpression(QStringLiteral("[.,]")));
@@ -33,7 +36,7 @@ public:
         if (m_maximum && *value > *m_maximum)
             return Invalid;
         if (m_minimum && *value < *m_minimum)
-            return m_minimum->units() >= 0 && input.startsWith(u'-') ? Invalid : Intermediate;
+            return m_minimum->units() >= 0 && input.trimmed().startsWith(u'-') ? Invalid : Intermediate;
         return Acceptable;
     }
 

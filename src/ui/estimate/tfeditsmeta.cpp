@@ -870,7 +870,8 @@ bool TfEditSmeta::askPercent(const QString &title, const QString &label, std::op
     box->setFocus();
     host.execWith(&panel, title, centre(), 40);
     TfTempDialog::EnterCloses = false;
-    if (box->value() == value)
+    // A text left unfinished ("-", ",") is no value; only an empty box clears the rate.
+    if (!box->hasAcceptableInput() || box->value() == value)
         return false;
     value = box->value();
     return true;

@@ -49,8 +49,9 @@ void TfRashod::editPlanned()
     m_plannedEdit->setFocus();
     host.execWith(m_panel, QStringLiteral("Расходы по смете"), Placement::centreOf(this), 40);
     TfTempDialog::EnterCloses = false;
+    // A text left unfinished ("-", ",") is no value; only an empty box clears the amount.
     const std::optional<Money> typed = m_plannedEdit->value();
-    if (typed != stored) {
+    if (m_plannedEdit->hasAcceptableInput() && typed != stored) {
         runReporting([&] {
             Finance::setPlannedExpenses(context().db(), smetaId(), typed, replacementsSeen());
             setChanged();
