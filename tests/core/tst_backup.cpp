@@ -487,6 +487,15 @@ private slots:
                    sqliteFile({Schema::createStatement(Dialect::sqlite(), layout("KPresets")),
                                QStringLiteral("create trigger t after insert on KPresets begin select 1; end")})))
             << R::WrongLayout << QStringLiteral("«KPresets.DB»");
+        for (const char *date : {"2026-0s-02", "2026-02-30", "02.03.2026", "2026-03-02 10:00", "0000-01-01", "45351"}) {
+            const QString value = QString::fromLatin1(date);
+            QTest::addRow("a date that is no day: %s", date)
+                << cabinetBytes(replaced(entries, QStringLiteral("BSmeta.DB"),
+                                         sqliteFile({Schema::createStatement(Dialect::sqlite(), layout("BSmeta")),
+                                                     QStringLiteral("insert into BSmeta (Id, Nn, DateD) values (1, 1, %1)")
+                                                         .arg(value == u"45351" ? value : u'\'' + value + u'\'')})))
+                << R::DamagedTable << QStringLiteral("«BSmeta.DB» в архиве повреждена");
+        }
         const QString bcontentName = QStringLiteral("BContent.DB");
         QTest::newRow("damaged pages")
             << cabinetBytes(replaced(entries, bcontentName, damagedTableFile(bcontent.data().toByteArray())))

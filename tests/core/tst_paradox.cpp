@@ -254,6 +254,9 @@ private slots:
         QByteArray locked = good;
         locked[SecondEncryptionAt] = char(0x5A);
         QTest::newRow("password") << locked << R::EncryptedTable;
+        QTest::newRow("date after the year 9999")
+            << ParadoxWriter::write({{QStringLiteral("DateD"), ParadoxWriter::Type::Date}}, {{QDate(10000, 1, 1)}})
+            << R::DamagedTable;
 
         // Tiny records, all fields empty: a file of some 17 MB that would take more than half a
         // gigabyte held whole.
@@ -264,6 +267,14 @@ private slots:
             ParadoxWriter::writeRepeated(narrow, QVariantList(narrow.size()),
                                          ParadoxTable::MaxValues / narrow.size() + 1);
         QTest::newRow("more values than a table may hold") << many << R::TooLarge;
+    }
+
+    void datesOfTheYears1To9999()
+    {
+        const QList<QVariantList> rows{{QDate(1, 1, 1)}, {QDate(9999, 12, 31)}};
+        compareRows(ParadoxTable::read(ParadoxWriter::write({{QStringLiteral("DateD"), ParadoxWriter::Type::Date}}, rows),
+                                       QStringLiteral("D.DB")),
+                    rows);
     }
 
     void damagedTablesAreRefused()

@@ -185,8 +185,9 @@ private:
         long days = 0;
         if (PX_get_data_long(m_document.doc(), data, length, &days) <= 0)
             return QVariant();
+        // Both stores keep dates of the years 1 to 9999.
         const QDate value = days > 0 ? QDate::fromJulianDay(days + ParadoxDayZero) : QDate();
-        if (!value.isValid())
+        if (!value.isValid() || value.year() > 9999)
             m_document.fail(QStringLiteral("Неверная дата: %1.").arg(days));
         return value;
     }

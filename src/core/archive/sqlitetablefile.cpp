@@ -149,6 +149,7 @@ SqliteTableFile::SqliteTableFile(Database &db, const TableLayout &layout, const 
         // The schema first: only a table exactly like ours is read any further.
         checkSchema();
         checkIntegrity();
+        checkDates();
     } catch (const StoreError &error) {
         detach();
         throw ArchiveError(ArchiveError::Reason::DamagedTable,
@@ -220,6 +221,24 @@ void SqliteTableFile::checkIntegrity()
         problems.append(result.value(0).toString());
     if (problems != QStringList{QStringLiteral("ok")})
         throw StoreError(QString(), problems.join(u'\n').left(1000));
+}
+
+void SqliteTableFile::checkDates()
+{
+    // SQLite keeps any value in a DATE field, and the rows move into the live table as they are:
+    // a date is checked here, as the store writes it ("YYYY-MM-DD" of a real day from the year 1;
+    // date() with a shift moves 30 February on to March).
+    for (const Field &field : m_layout.fields) {
+        if (field.type != FieldType::Date)
+            continue;
+        const QVariant wrong = reader().scalar(
+            QStringLiteral("SELECT %1 FROM %2.%3 WHERE %1 IS NOT NULL AND (typeof(%1) <> 'text' OR %1 < '0001-01-01' "
+                           "OR date(%1, '+0 days') IS NOT %1) LIMIT 1")
+                .arg(field.name, schema(), m_layout.name));
+        if (wrong.isValid())
+            throw StoreError(QString(), QStringLiteral("В таблице %1 поле %2 содержит неверную дату: %3.")
+                                            .arg(m_layout.name, field.name, wrong.toString().left(40)));
+    }
 }
 
 void SqliteTableFile::replaceRows() const

@@ -29,9 +29,10 @@ public:
                                      const ArchiveProgress &progress = {});
 
     // Attaches the table file at filePath (a scratch file, extracted from an archive) to the live
-    // connection, or opens it beside it, and checks it before anything reads its rows: its schema holds exactly the table
-    // of `layout` as this program creates it (nothing else, no other fields), then
-    // PRAGMA integrity_check finds it sound. Throws ArchiveError naming entryName.
+    // connection, or opens it beside it, and checks it before anything reads its rows: its schema
+    // holds exactly the table of `layout` as this program creates it (nothing else, no other
+    // fields), then PRAGMA integrity_check finds it sound, then every date in it is a day. Throws
+    // ArchiveError naming entryName.
     SqliteTableFile(Database &db, const TableLayout &layout, const QString &filePath, const QString &entryName);
     // Detaches the file.
     ~SqliteTableFile();
@@ -46,6 +47,7 @@ public:
 private:
     void checkSchema();
     void checkIntegrity();
+    void checkDates();
     void detach() noexcept;
     // The connection that reads the file, and the file's schema name on it.
     Database &reader() const;
