@@ -246,6 +246,24 @@ private slots:
                  QStringLiteral("Петров\tне читается"));
     }
 
+    // A workbook has no day before 1 January 1900: such a date is written as the list shows it.
+    void dateBeforeTheWorkbooksFirstDayIsItsText()
+    {
+        TestDatabase t;
+        t.addEstimate(QDate(1899, 12, 31), 1, QStringLiteral("Петров"));
+        t.addEstimate(QDate(1900, 3, 1), 2, QStringLiteral("Сидоров"));
+        JournalModel model;
+        model.setRows(Journal::load(t.db()));
+        const QString path = t.programDir() + QStringLiteral("/журнал.xlsx");
+        GridExport::writeXlsx(GridTable::fromModel(model, {JournalModel::ColCustomer, JournalModel::ColDate},
+                                                   QStringLiteral("Список смет")),
+                              path);
+        QCOMPARE(lines(output(QStringLiteral("xlsx2csv"), {QStringLiteral("-d"), QStringLiteral("tab"),
+                                                           QStringLiteral("-f"), QStringLiteral("%Y-%m-%d"), path}))
+                     .mid(1),
+                 QStringList({QStringLiteral("Петров\t31.12.99"), QStringLiteral("Сидоров\t1900-03-01")}));
+    }
+
     void unwritableFileIsReportedAndNothingIsLeft()
     {
         ShownJournal journal;

@@ -48,7 +48,9 @@ void writeCell(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t column, CellKind k
                lxw_format *format)
 {
     const QVariant &value = cell.value;
-    if (kind == CellKind::Date && value.typeId() == QMetaType::QDate && value.toDate().isValid()) {
+    // A workbook counts its days from 1 January 1900: an earlier date is written as the list's text.
+    if (kind == CellKind::Date && value.typeId() == QMetaType::QDate && value.toDate().isValid()
+        && value.toDate() >= QDate(1900, 1, 1)) {
         const QDate date = value.toDate();
         lxw_datetime when = {date.year(), date.month(), date.day(), 0, 0, 0.0};
         worksheet_write_datetime(sheet, row, column, &when, format);
