@@ -1,3 +1,4 @@
+#include "backupsupport.h"
 #include "filesizelimit.h"
 #include "reports/reportkind.h"
 #include "reports/templatepaths.h"
@@ -138,19 +139,43 @@ private slots:
         QCOMPARE(IniFile(path).read(Settings::PeriodRefresh), 30);
     }
 
-    // A write that failed (here for a full disk) is reported; once there is room, the next write
-    // is written and not reported as failed.
+    // A write that failed (here for a full disk) is reported and leaves the file as it was; once
+    // there is room, the next write is written and not reported as failed. The limits stop the
+    // write at the settings' own lock file or inside the settings file.
+    void writeAfterAFailedOne_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::newRow("before the lock file is whole") << 40;
+        QTest::newRow("inside the settings") << 150;
+    }
     void writeAfterAFailedOne()
     {
+        QFETCH(int, limit);
         QTemporaryDir dir;
         IniFile ini(ProgramFolders::iniFileIn(dir.path()));
         ini.write(Settings::PeriodRefresh, 10);
+        const QByteArray before = readFileBytes(ini.fileName());
         {
-            const FileSizeLimit fullDisk(64);
-            QVERIFY_THROWS_EXCEPTION(StoreError, ini.write(Settings::PathToDB, QString(200, u'x')));
+            const FileSizeLimit fullDisk{rlim_t(limit)};
+            QVERIFY_THROWS_EXCEPTION(StoreError, ini.write(Settings::PathToDB, QString(400, u'x')));
         }
+        QCOMPARE(readFileBytes(ini.fileName()), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("korvena.ini")}));
+        QCOMPARE(ini.read(Settings::PathToDB), Settings::PathToDB.defaultValue);
         ini.write(Settings::PeriodRefresh, 30);
         QCOMPARE(IniFile(ini.fileName()).read(Settings::PeriodRefresh), 30);
+        QCOMPARE(ini.read(Settings::PeriodRefresh), 30);
+    }
+
+    // Writes one after another within a millisecond, each of the file's size, are each read back.
+    void quickWritesOfOneSizeAreRead()
+    {
+        QTemporaryDir dir;
+        IniFile ini(ProgramFolders::iniFileIn(dir.path()));
+        for (int period = 10; period < 40; ++period) {
+            ini.write(Settings::PeriodRefresh, period);
+            QCOMPARE(IniFile(ini.fileName()).read(Settings::PeriodRefresh), period);
+        }
     }
 
     void workingFoldersAreCreated()

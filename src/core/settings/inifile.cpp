@@ -2,7 +2,16 @@
 
 #include "storage/storeerror.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QSettings>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
 
 namespace {
 
@@ -58,34 +67,72 @@ QVariant IniFile::value(const char *section, const char *key) const
 
 void IniFile::setValue(const char *section, const char *key, const QVariant &value)
 {
-    m_settings->setValue(path(section, key), value);
-    m_settings->sync();
-    if (m_settings->status() == QSettings::AccessError) {
-        // QSettings keeps an error for as long as it lives: after a write that failed once (a
-        // full disk since freed) only a new one tells whether this write reached the file.
-        m_settings = std::make_unique<QSettings>(fileName(), QSettings::IniFormat);
-        m_settings->setValue(path(section, key), value);
-        m_settings->sync();
-    }
-    if (!written(section, key, value))
+    // The file is never written in place. Qt's own write can put a file cut short by a full disk
+    // in the place of the old one and report success, and a settings file without its database
+    // path sends the user to an empty database at the next start. So the settings are written into
+    // a copy of the file, the copy is read back whole, and only then does it take the file's place.
+    const QString name = fileName();
+    const QString copy = siblingName(u"new");
+    const QString check = siblingName(u"check");
+    const auto removeScratch = qScopeGuard([&] {
+        QFile::remove(copy);
+        QFile::remove(check);
+    });
+    const bool stored = (!QFile::exists(name) || QFile::copy(name, copy))
+        && writeInto(copy, path(section, key), value)
+        && QFile::rename(copy, check)  // read back under a name Qt has never cached
+        && holdsEveryValue(check, path(section, key), value)
+        && replaceFile(check, name);
+    if (!stored)
         throw StoreError(QStringLiteral("Не удалось записать файл настроек %1. Проверьте, что папка программы доступна "
                                         "для записи и на диске есть место.")
-                             .arg(m_settings->fileName()));
+                             .arg(name));
+    m_settings->sync();  // reads the file as it is now
 }
 
-bool IniFile::written(const char *section, const char *key, const QVariant &value) const
+QString IniFile::siblingName(QStringView kind) const
 {
-    switch (m_settings->status()) {
-    case QSettings::NoError:
-        return true;
-    case QSettings::AccessError:
+    static std::atomic<int> written = 0;
+    return QStringLiteral("%1.%2-%3-%4")
+        .arg(fileName(), kind)
+        .arg(QCoreApplication::applicationPid())
+        .arg(++written);
+}
+
+bool IniFile::writeInto(const QString &file, const QString &key, const QVariant &value)
+{
+    QSettings settings(file, QSettings::IniFormat);
+    settings.setValue(key, value);
+    settings.sync();
+    return settings.status() != QSettings::AccessError;
+}
+
+bool IniFile::holdsEveryValue(const QString &file, const QString &key, const QVariant &value) const
+{
+    const QSettings written(file, QSettings::IniFormat);
+    const auto holds = [&written](const QString &k, const QVariant &v) {
+        return oneValue(written.value(k)).toString() == oneValue(v).toString() && written.contains(k);
+    };
+    if (!holds(key, value))
         return false;
-    default:
-        // QSettings keeps the first error it met: after a line it could not read (FormatError)
-        // its status says nothing of this write, so the file is read again.
-        return oneValue(QSettings(fileName(), QSettings::IniFormat).value(path(section, key))).toString()
-               == value.toString();
+    const QStringList keys = m_settings->allKeys();
+    return std::all_of(keys.cbegin(), keys.cend(),
+                       [&](const QString &k) { return k == key || holds(k, m_settings->value(k)); });
+}
+
+bool IniFile::replaceFile(const QString &file, const QString &name)
+{
+    // Qt reads a settings file again only when its size or its time, to the millisecond, changed:
+    // the new file must not carry the old one's time.
+    const QDateTime old = QFileInfo(name).lastModified();
+    if (std::rename(QFile::encodeName(file).constData(), QFile::encodeName(name).constData()) != 0)
+        return false;
+    if (old.isValid() && QFileInfo(name).lastModified() <= old) {
+        QFile replaced(name);
+        if (!replaced.open(QIODevice::Append) || !replaced.setFileTime(old.addMSecs(1), QFileDevice::FileModificationTime))
+            return false;
     }
+    return true;
 }
 
 bool IniFile::read(const Setting<bool> &setting) const

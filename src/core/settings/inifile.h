@@ -17,7 +17,7 @@ struct Setting
 };
 
 // The settings file korvena.ini: sections of key=value lines, read and written key by key.
-// Every write reaches the file at once. Booleans are written as 1 and 0.
+// Every write reaches the file at once, whole or not at all. Booleans are written as 1 and 0.
 class IniFile
 {
 public:
@@ -49,8 +49,13 @@ public:
 private:
     QVariant value(const char *section, const char *key) const;
     void setValue(const char *section, const char *key, const QVariant &value);
-    // Whether the value just written reached the file.
-    bool written(const char *section, const char *key, const QVariant &value) const;
+    // A scratch file's name beside the settings file, never used before by this process.
+    QString siblingName(QStringView kind) const;
+    static bool writeInto(const QString &file, const QString &key, const QVariant &value);
+    // Whether the file holds the value written and every other value of the settings.
+    bool holdsEveryValue(const QString &file, const QString &key, const QVariant &value) const;
+    // Puts the file in the place of the settings file.
+    static bool replaceFile(const QString &file, const QString &name);
 
     std::unique_ptr<QSettings> m_settings;
     int m_readStatus = 0;  // QSettings::Status after reading the whole file
