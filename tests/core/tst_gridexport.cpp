@@ -288,6 +288,21 @@ private slots:
             QVERIFY2(error.detail().contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(error.detail()));
         }
         QVERIFY(!QFile::exists(path));
+
+        // The web page is short enough to stay in the file buffer until the file is put in place.
+        const QString page = journal.t.programDir() + QStringLiteral("/журнал.htm");
+        QFile older(page);
+        QVERIFY(older.open(QIODevice::WriteOnly) && older.write("older") == 5);
+        older.close();
+        try {
+            const FileSizeLimit fullDisk(512);
+            GridExport::writeHtml(journal.table(), page);
+            QFAIL("written on a full disk");
+        } catch (const ReportError &error) {
+            QVERIFY2(error.detail().contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(error.detail()));
+        }
+        QVERIFY(older.open(QIODevice::ReadOnly));
+        QCOMPARE(older.readAll(), QByteArray("older"));
     }
 };
 

@@ -143,7 +143,8 @@ private slots:
 
     // A form the disk cannot take whole leaves the older file as it was, and a form whose read
     // fails midway is not taken as an empty one; both say why. Writes past 16 KiB bypass the file
-    // buffer, where a full disk shows only as a short count.
+    // buffer, where a full disk shows only as a short count; shorter ones fail as the file is put
+    // in place.
     void formNotReadOrWrittenWhole()
     {
         Installation installation;
@@ -160,6 +161,16 @@ private slots:
         }
         QCOMPARE(readText(path), Designed);
         QVERIFY(report.isUntitled());
+        // A form short enough to stay in the file buffer until the file is put in place.
+        report.setTemplateText(QString(6000, u'ф'));
+        try {
+            const FileSizeLimit fullDisk(4096);
+            report.save(path);
+            QFAIL("a cut form was saved");
+        } catch (const ReportError &error) {
+            QVERIFY2(error.detail().contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(error.detail()));
+        }
+        QCOMPARE(readText(path), Designed);
 
         // Reading this file at its start fails with an I/O error: nothing is mapped there.
         QVERIFY_THROWS_EXCEPTION(ReportError, report.load(QStringLiteral("/proc/self/mem")));

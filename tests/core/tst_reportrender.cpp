@@ -452,33 +452,41 @@ private slots:
     }
 
     // An export the disk cannot take whole is refused with the system's reason, and the file of
-    // that name from before stays as it was. The text is long enough to be written past the file
-    // buffer, where a full disk shows only as a short count.
+    // that name from before stays as it was: with a text long enough to be written past the file
+    // buffer, where a full disk shows only as a short count, and with one short enough to stay in
+    // the buffer until the file is put in place.
     void fullDiskKeepsTheOlderFile_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("reason");
+        QTest::addColumn<int>("words");
+        QTest::addColumn<int>("limit");
         const QString fileTooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
-        QTest::newRow("pdf") << 0 << fileTooLarge;
+        QTest::newRow("pdf") << 0 << fileTooLarge << 12000 << 20000;
         // The spreadsheet library's scratch files fill the disk first, and it does not notice.
-        QTest::newRow("xlsx") << 2 << QStringLiteral("записана не полностью");
-        QTest::newRow("rtf") << 3 << fileTooLarge;
+        QTest::newRow("xlsx") << 2 << QStringLiteral("записана не полностью") << 12000 << 20000;
+        QTest::newRow("rtf") << 3 << fileTooLarge << 12000 << 20000;
+        // Short enough to stay in the file buffer until the file is put in place.
+        QTest::newRow("pdf within the file buffer") << 0 << fileTooLarge << 200 << 4096;
+        QTest::newRow("rtf within the file buffer") << 3 << fileTooLarge << 600 << 2048;
     }
     void fullDiskKeepsTheOlderFile()
     {
         QFETCH(int, kind);
         QFETCH(QString, reason);
+        QFETCH(int, words);
+        QFETCH(int, limit);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("отчет"));
         QFile older(path);
         QVERIFY(older.open(QIODevice::WriteOnly) && older.write("older") == 5);
         older.close();
         QString text;
-        for (int i = 0; i < 12000; ++i)
+        for (int i = 0; i < words; ++i)
             text += QString::number(i * 7919 % 10007) + u' ';   // little that a compressor can shorten
         const ReportDocument document(QStringLiteral("<p>%1</p>").arg(text));
         try {
-            const FileSizeLimit fullDisk(20000);
+            const FileSizeLimit fullDisk{rlim_t(limit)};
             switch (kind) {
             case 0: ReportExport::writePdf(document, path); break;
             case 2: ReportExport::writeXlsx(document, path); break;

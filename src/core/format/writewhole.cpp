@@ -11,3 +11,8 @@ bool writeWhole(QIODevice &device, const QByteArray &bytes)
     }
     return true;
 }
+
+bool openForWriting(QSaveFile &file)
+{
+    return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}

@@ -144,7 +144,7 @@ void writeXlsx(const GridTable &table, const QString &path)
 void writeHtml(const GridTable &table, const QString &path)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!openForWriting(file))
         throw ReportError::fileNotWritten(path, file.errorString());
     const QByteArray bytes = pageOf(table).toUtf8();
     if (!writeWhole(file, bytes) || !file.commit())

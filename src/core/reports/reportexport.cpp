@@ -6,6 +6,7 @@
 #include "rtfwriter.h"
 #include "xlsxreportwriter.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
@@ -13,13 +14,15 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 
+#include <functional>
+
 namespace ReportExport {
 
 namespace {
 
 void open(QSaveFile &file)
 {
-    if (!file.open(QIODevice::WriteOnly))
+    if (!openForWriting(file))
         throw ReportError::fileNotWritten(file.fileName(), file.errorString());
 }
 
@@ -27,6 +30,20 @@ void commit(QSaveFile &file)
 {
     if (!file.commit())
         throw ReportError::fileNotWritten(file.fileName(), file.errorString());
+}
+
+// Puts the bytes a writer of pages or pictures produces in the file, whole or not at all. Those
+// writers take no notice of a short write to a full disk, so they write into memory first.
+void writeProduced(const QString &path, const std::function<void(QIODevice &)> &produce)
+{
+    QBuffer produced;
+    produced.open(QIODevice::WriteOnly);
+    produce(produced);
+    QSaveFile file(path);
+    open(file);
+    if (!writeWhole(file, produced.data()))
+        throw ReportError::fileNotWritten(path, file.errorString());
+    commit(file);
 }
 
 } // namespace
@@ -38,14 +55,11 @@ void writePdf(const ReportDocument &document, const QString &path)
 
 void writePdfPages(const ReportDocument &document, const QString &path, int first, int last)
 {
-    QSaveFile file(path);
-    open(file);
-    {
-        QPdfWriter pdf(&file);
+    writeProduced(path, [&](QIODevice &device) {
+        QPdfWriter pdf(&device);
         pdf.setCreator(QStringLiteral("Корвена 2009"));
         document.print(pdf, first, last);
-    }
-    commit(file);
+    });
 }
 
 QStringList jpegFileNames(const QString &path, int pages)
@@ -81,13 +95,12 @@ QStringList writeJpeg(const ReportDocument &document, const QString &path, int d
             painter.scale(scale, scale);
             document.paintPage(painter, page);
         }
-        QSaveFile file(names[page]);
-        open(file);
-        QImageWriter writer(&file, "jpeg");
-        writer.setQuality(90);
-        if (!writer.write(image))
-            throw ReportError::fileNotWritten(names[page], writer.errorString());
-        commit(file);
+        writeProduced(names[page], [&](QIODevice &device) {
+            QImageWriter writer(&device, "jpeg");
+            writer.setQuality(90);
+            if (!writer.write(image))
+                throw ReportError::fileNotWritten(names[page], writer.errorString());
+        });
     }
     return names;
 }

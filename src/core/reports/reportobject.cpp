@@ -58,7 +58,7 @@ void ReportObject::save(const QString &path)
                            detail);
     };
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!openForWriting(file))
         throw failed(file.errorString());
     if (!writeWhole(file, m_templateText.toUtf8()) || !file.commit())
         throw failed(file.errorString());
