@@ -109,6 +109,33 @@ QByteArray damagedTableFile(const QByteArray &sound)
     return bytes;
 }
 
+QByteArray entryBytes(const QList<ArchiveEntry> &entries, const QString &name)
+{
+    const auto entry = std::find_if(entries.cbegin(), entries.cend(), [&name](const ArchiveEntry &e) { return e.name() == name; });
+    Q_ASSERT(entry != entries.cend());
+    return entry->data().toByteArray();
+}
+
+// A table file whose key index names another row than the table holds for its first entry: the
+// rows and the schema read, only the file's integrity check finds it.
+QByteArray indexDisagreeingTableFile(const QByteArray &sound)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.db"));
+    writeFileBytes(path, sound);
+    int rootPage = 0;
+    {
+        auto file = Database::openSqlite(path, Database::Access::ReadOnly);
+        rootPage = file->scalar(QStringLiteral("select rootpage from sqlite_master where type = 'index'")).toInt();
+    }
+    QByteArray bytes = readFileBytes(path);
+    const int pageSize = (quint8(bytes[16]) << 8) | quint8(bytes[17]);
+    const qsizetype last = qsizetype(rootPage) * (pageSize == 1 ? 65536 : pageSize) - 1;  // the entry's row key
+    Q_ASSERT(rootPage > 0 && last < bytes.size());
+    bytes[last] = char(bytes[last] == 5 ? 4 : 5);
+    return bytes;
+}
+
 QString databaseFileOf(const TestDatabase &t)
 {
     return DatabaseFile::pathIn(t.databaseDir());
@@ -500,6 +527,10 @@ private slots:
         QTest::newRow("damaged pages")
             << cabinetBytes(replaced(entries, bcontentName, damagedTableFile(bcontent.data().toByteArray())))
             << R::DamagedTable << QStringLiteral("«BContent.DB» в архиве повреждена");
+        QTest::newRow("key index disagreeing with the rows")
+            << cabinetBytes(replaced(entries, QStringLiteral("BKoef.DB"),
+                                     indexDisagreeingTableFile(entryBytes(entries, QStringLiteral("BKoef.DB")))))
+            << R::DamagedTable << QStringLiteral("«BKoef.DB» в архиве повреждена");
         QTest::newRow("table file cut short")
             << cabinetBytes(replaced(entries, bcontentName, bcontent.data().toByteArray().left(2 * 4096)))
             << R::DamagedTable << QStringLiteral("«BContent.DB» в архиве повреждена");

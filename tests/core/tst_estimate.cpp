@@ -5,6 +5,7 @@
 #include "estimate/estimatecommands.h"
 #include "estimate/newestimate.h"
 #include "estimate/estimatemodel.h"
+#include "journal/estimateheader.h"
 #include "journal/journal.h"
 #include "storage/keys.h"
 #include "storage/storeerror.h"
@@ -216,6 +217,25 @@ private slots:
         QCOMPARE(Journal::load(s.t.db()).first().sumSmeta, m("325.08"));
     }
 
+    // KoefOut of lines added under sections that carry coefficients, and a line's contribution
+    // rounded once.
+    void linesUnderCoefficients()
+    {
+        Session s;
+        QVERIFY(s.addKoef(1, "НДС", "1.2"));
+        const int group = s.commands->addSection(1, QStringLiteral("Дом"), LineKind::Sections);
+        QVERIFY(s.addKoef(group, "Сложность", "1.1"));
+        const int walls = s.commands->addSection(group, QStringLiteral("Стены"), LineKind::Works);
+        const int work = s.commands->addWork(walls, {QStringLiteral("Кладка"), QStringLiteral("м3"), m("2.5"), m("10.0001")});
+        QVERIFY(s.addKoef(work, "Зима", "1.15"));
+        QCOMPARE(s.line(group).koefOut, m("1.2"));
+        QCOMPARE(s.line(walls).koefOut, m("1.32"));
+        QCOMPARE(s.line(work).koefOut, m("1.32"));
+        // 2.5 × 10.0001 × 1.15 = 28.7502875: one rounding gives 28.7503 (two would give 28.7502).
+        QCOMPARE(s.line(walls).price, std::optional<Money>(m("28.7503")));
+        checkInvariants(s);
+    }
+
     void captions_data()
     {
         QTest::addColumn<QString>("nds");
@@ -266,6 +286,29 @@ private slots:
         s.commands->editWork(second, {QStringLiteral("Раствор"), QStringLiteral("м3"), m("0"), m("3000")});
         QCOMPARE(s.model.indexOf(second, LineColumns::Summa).data().toString(), QStringLiteral("0.00"));
         checkInvariants(s);
+    }
+
+    // The discount, VAT and currency of an estimate another workstation deleted are refused with
+    // the reason, and the editor keeps showing what it showed.
+    void headerChangesOfAnEstimateDeletedElsewhereAreRefused()
+    {
+        Session s;
+        Journal::deleteEstimate(*s.t.connect(), *Journal::row(s.t.db(), s.smetaId));
+        const EstimateHeader shown = s.commands->header();
+        const std::function<void()> commands[] = {
+            [&] { s.commands->setDiscount(m("5")); },
+            [&] { s.commands->setVat(m("20")); },
+            [&] { s.commands->setValuta(2); },
+        };
+        for (const std::function<void()> &command : commands) {
+            try {
+                command();
+                QFAIL("a change of a deleted estimate was taken");
+            } catch (const StoreError &error) {
+                QCOMPARE(error.message(), EstimateHeaders::deletedElsewhereMessage());
+            }
+        }
+        QCOMPARE(s.commands->header(), shown);
     }
 
     // Another workstation restores a backup in which this estimate's key holds another estimate,

@@ -123,6 +123,30 @@ private slots:
         QCOMPARE(numbers(Finance::load(db, book, smeta)), QList<int>({2, 4, 5}));
     }
 
+    // Numbers run per estimate: an edit or a delete of one estimate's row leaves the row of the
+    // same number in another estimate alone.
+    void commandsKeepToTheirEstimate()
+    {
+        QFETCH(Book, book);
+        TestDatabase t;
+        Database &db = t.db();
+        const int smeta = t.addEstimate(QDate(2009, 3, 10), 1);
+        const int second = t.addEstimate(QDate(2009, 3, 11), 2);
+        QCOMPARE(Finance::add(db, book, rowOf(smeta, QDate(2009, 3, 12), "10"), NothingReplaced), 1);
+        QCOMPARE(Finance::add(db, book, rowOf(second, QDate(2009, 3, 12), "20"), NothingReplaced), 1);
+        const std::optional<FinanceRow> untouched = Finance::find(db, book, second, 1);
+        const FinanceRow shown = *Finance::find(db, book, smeta, 1);
+        FinanceRow edited = shown;
+        edited.summa = m("11");
+        edited.dateD = QDate(2009, 4, 1);
+        Finance::update(db, book, shown, edited, NothingReplaced);
+        QCOMPARE(Finance::find(db, book, second, 1), untouched);
+        Finance::remove(db, book, *Finance::find(db, book, smeta, 1), NothingReplaced);
+        QCOMPARE(Finance::find(db, book, second, 1), untouched);
+        QVERIFY(!Finance::find(db, book, smeta, 1));
+    }
+    void commandsKeepToTheirEstimate_data() { numbersRunPerEstimateAndBook_data(); }
+
     void editKeepsTheNumberAndTheListReordersByDate()
     {
         TestDatabase t;

@@ -85,6 +85,8 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(MoneyError, Money::fromUnits(INT64_MAX) + Money::fromUnits(1));
         QCOMPARE(Money::fromDouble(361.2).units(), qint64(3612000));
         QCOMPARE(Money::fromDouble(0.1 + 0.2), m("0.3"));
+        QCOMPARE(Money::fromDouble(0.57), m("0.57"));    // 5699.999… ten-thousandths
+        QCOMPARE(Money::fromDouble(-1.005), m("-1.005"));
         QCOMPARE(m("150.5").toString(), QStringLiteral("150.5"));
         QCOMPARE(m("-0.0001").toString(), QStringLiteral("-0.0001"));
         QCOMPARE(m("3.000").toString(), QStringLiteral("3"));

@@ -240,6 +240,7 @@ private slots:
         QTest::newRow("half a kopeck rounds up") << QStringLiteral("0.03") << QStringLiteral("20") << QStringLiteral("0.01");
         QTest::newRow("18 %") << QStringLiteral("1180") << QStringLiteral("18") << QStringLiteral("180.00");
         QTest::newRow("returns") << QStringLiteral("-1787.4298") << QStringLiteral("20") << QStringLiteral("-297.90");
+        QTest::newRow("returns, half a kopeck") << QStringLiteral("-0.03") << QStringLiteral("20") << QStringLiteral("-0.01");
     }
 
     void includedVatIsRoundedOnce()
@@ -341,6 +342,12 @@ private slots:
         QCOMPARE(column(data, QStringLiteral("Отчет"), QStringLiteral("ОстатокРасходов")).last(), QStringLiteral("179.50"));
         QCOMPARE(variable(data, QStringLiteral("Итого")), QStringLiteral("1100.00"));
         QCOMPARE(variable(data, QStringLiteral("ИтогоОстатокОплаты")), QStringLiteral("700.00"));
+        QCOMPARE(column(data, QStringLiteral("Отчет"), QStringLiteral("РасходФакт")),
+                 QStringList({QString(), QStringLiteral("120.50")}));
+        QCOMPARE(variable(data, QStringLiteral("ИтогоОплата")), QStringLiteral("400.00"));
+        QCOMPARE(variable(data, QStringLiteral("ИтогоПлан")), QStringLiteral("300.00"));
+        QCOMPARE(variable(data, QStringLiteral("ИтогоФакт")), QStringLiteral("120.50"));
+        QCOMPARE(variable(data, QStringLiteral("ИтогоОстатокРасходов")), QStringLiteral("179.50"));
         QCOMPARE(variable(data, QStringLiteral("Критерии отбора")), QStringLiteral("Критерии отбора: Заказчик <> \"Сидоров\""));
 
         // Registers group by the brigade or the customer, each group with its total.

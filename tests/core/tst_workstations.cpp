@@ -166,6 +166,22 @@ private slots:
         QCOMPARE(t.db().scalar(QStringLiteral("select ParentD from Catalog where Id = ?"), {item}).toInt(), other);
     }
 
+    // The other workstation moved a section under the one this window drags onto it: the drag
+    // would make the section a row below itself, and moves nothing.
+    void catalogDragBelowItselfAfterAMoveElsewhere()
+    {
+        TestDatabase t;
+        CatalogModel model;
+        CatalogCommands commands(t.db(), model);
+        commands.reload();
+        const int house = commands.addSection(2, QStringLiteral("Дом"), LineKind::Sections);
+        const int roof = commands.addSection(2, QStringLiteral("Крыша"), LineKind::Sections);
+        t.connect()->exec(QStringLiteral("update Catalog set ParentD = ? where Id = ?"), {house, roof});
+        QCOMPARE(commands.move(house, roof, true), CatalogCommands::MoveResult::Nothing);
+        QCOMPARE(t.db().scalar(QStringLiteral("select ParentD from Catalog where Id = ?"), {house}).toInt(), 2);
+        QVERIFY(!t.db().inTransaction());
+    }
+
     // The other workstation deleted the row this window shows and added a row (which never takes
     // the deleted row's key), or renamed the row: no command of this window touches the other
     // workstation's rows, and each says to refresh.
