@@ -542,6 +542,10 @@ private slots:
             << cabinetBytes(replaced(entries, QStringLiteral("Presets.DB"),
                                      referenceTable(layout("Presets"), {{1, QStringLiteral("a")}, {1, QStringLiteral("b")}})))
             << R::WrongLayout << QStringLiteral("ключ 1 записан дважды");
+        QTest::newRow("Paradox record without a key")
+            << cabinetBytes(replaced(entries, QStringLiteral("Presets.DB"),
+                                     referenceTable(layout("Presets"), {{QVariant(), QStringLiteral("a")}})))
+            << R::WrongLayout << QStringLiteral("без ключа");
         QTest::newRow("no table at all")
             << cabinetBytes({entries[0], ArchiveEntry(QStringLiteral("Прочее.DB"), bcontent.data().toByteArray())})
             << R::MissingTables << QStringLiteral("нет ни одной таблицы");

@@ -100,21 +100,25 @@ private slots:
         QTest::addColumn<Money>("a");
         QTest::addColumn<Money>("b");
         QTest::addColumn<Money>("c");
-        QTest::addColumn<bool>("fits");
+        QTest::addColumn<std::optional<Money>>("result");  // none: it does not fit
         const Money max = Money::fromUnits(INT64_MAX);
         const Money min = Money::fromUnits(INT64_MIN);
         const Money inputMax = m("99999999999.9999");  // the most an amount box takes
-        QTest::newRow("sum at the top") << 0 << max << Money() << Money() << true;
-        QTest::newRow("sum past the top") << 0 << max << m("0.0001") << Money() << false;
-        QTest::newRow("difference past the bottom") << 1 << min << m("0.0001") << Money() << false;
-        QTest::newRow("negation of the bottom") << 2 << min << Money() << Money() << false;
-        QTest::newRow("product past the top") << 3 << max << m("1.0001") << Money() << false;
-        QTest::newRow("product just fits") << 3 << m("92233720368547.758") << m("0.5") << Money() << true;
-        QTest::newRow("line of three largest inputs") << 4 << inputMax << inputMax << inputMax << false;
-        QTest::newRow("line that fits") << 4 << m("1000000") << m("1000000") << m("9") << true;
-        QTest::newRow("quotient past the top") << 5 << max << m("0.5") << Money() << false;
-        QTest::newRow("total after discount of a huge root") << 6 << inputMax << inputMax << m("10") << false;
-        QTest::newRow("total after discount that fits") << 6 << m("1000000000") << m("1.5") << m("10") << true;
+        const std::optional<Money> none;
+        QTest::newRow("sum at the top") << 0 << max << Money() << Money() << std::optional<Money>(max);
+        QTest::newRow("sum past the top") << 0 << max << m("0.0001") << Money() << none;
+        QTest::newRow("difference past the bottom") << 1 << min << m("0.0001") << Money() << none;
+        QTest::newRow("negation of the bottom") << 2 << min << Money() << Money() << none;
+        QTest::newRow("product past the top") << 3 << max << m("1.0001") << Money() << none;
+        QTest::newRow("product just fits") << 3 << m("92233720368547.758") << m("0.5") << Money()
+                                           << std::optional<Money>(m("46116860184273.879"));
+        QTest::newRow("line of three largest inputs") << 4 << inputMax << inputMax << inputMax << none;
+        QTest::newRow("line that fits") << 4 << m("1000000") << m("1000000") << m("9")
+                                        << std::optional<Money>(m("9000000000000"));
+        QTest::newRow("quotient past the top") << 5 << max << m("0.5") << Money() << none;
+        QTest::newRow("total after discount of a huge root") << 6 << inputMax << inputMax << m("10") << none;
+        QTest::newRow("total after discount that fits") << 6 << m("1000000000") << m("1.5") << m("10")
+                                                        << std::optional<Money>(m("1350000000"));
     }
     void limits()
     {
@@ -122,7 +126,7 @@ private slots:
         QFETCH(Money, a);
         QFETCH(Money, b);
         QFETCH(Money, c);
-        QFETCH(bool, fits);
+        QFETCH(std::optional<Money>, result);
         const auto compute = [&] {
             switch (operation) {
             case 0: return a + b;
@@ -134,8 +138,8 @@ private slots:
             default: return Calculation::estimateTotal(a, b, c).afterDiscount;
             }
         };
-        if (fits)
-            compute();
+        if (result)
+            QCOMPARE(compute(), *result);
         else
             QVERIFY_THROWS_EXCEPTION(MoneyError, compute());
     }
