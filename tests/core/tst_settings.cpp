@@ -167,6 +167,22 @@ private slots:
         QCOMPARE(ini.read(Settings::PeriodRefresh), 30);
     }
 
+    // A settings file that links to another is written where it points, and stays a link.
+    void linkedFileStaysALink()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("общие/korvena.ini"));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("общие"))));
+        const QString link = ProgramFolders::iniFileIn(dir.path());
+        QVERIFY(QFile::link(target, link));
+        IniFile ini(link);
+        ini.write(Settings::PeriodRefresh, 10);
+        ini.write(Settings::PeriodRefresh, 20);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(IniFile(target).read(Settings::PeriodRefresh), 20);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System), QStringList({QStringLiteral("korvena.ini")}));
+    }
+
     // Writes one after another within a millisecond, each of the file's size, are each read back.
     void quickWritesOfOneSizeAreRead()
     {

@@ -71,9 +71,9 @@ void IniFile::setValue(const char *section, const char *key, const QVariant &val
     // in the place of the old one and report success, and a settings file without its database
     // path sends the user to an empty database at the next start. So the settings are written into
     // a copy of the file, the copy is read back whole, and only then does it take the file's place.
-    const QString name = fileName();
-    const QString copy = siblingName(u"new");
-    const QString check = siblingName(u"check");
+    const QString name = writtenFile();
+    const QString copy = siblingName(name, u"new");
+    const QString check = siblingName(name, u"check");
     const auto removeScratch = qScopeGuard([&] {
         QFile::remove(copy);
         QFile::remove(check);
@@ -86,15 +86,22 @@ void IniFile::setValue(const char *section, const char *key, const QVariant &val
     if (!stored)
         throw StoreError(QStringLiteral("Не удалось записать файл настроек %1. Проверьте, что папка программы доступна "
                                         "для записи и на диске есть место.")
-                             .arg(name));
+                             .arg(fileName()));
     m_settings->sync();  // reads the file as it is now
 }
 
-QString IniFile::siblingName(QStringView kind) const
+QString IniFile::writtenFile() const
+{
+    // A settings file that is a link to another is written where the link points; the link stays.
+    const QFileInfo file(fileName());
+    return file.isSymLink() ? file.symLinkTarget() : fileName();
+}
+
+QString IniFile::siblingName(const QString &file, QStringView kind)
 {
     static std::atomic<int> written = 0;
     return QStringLiteral("%1.%2-%3-%4")
-        .arg(fileName(), kind)
+        .arg(file, kind)
         .arg(QCoreApplication::applicationPid())
         .arg(++written);
 }

@@ -49,8 +49,10 @@ public:
 private:
     QVariant value(const char *section, const char *key) const;
     void setValue(const char *section, const char *key, const QVariant &value);
-    // A scratch file's name beside the settings file, never used before by this process.
-    QString siblingName(QStringView kind) const;
+    // The file a write replaces: the settings file, or the file it links to.
+    QString writtenFile() const;
+    // A scratch file's name beside the file, never used before by this process.
+    static QString siblingName(const QString &file, QStringView kind);
     static bool writeInto(const QString &file, const QString &key, const QVariant &value);
     // Whether the file holds the value written and every other value of the settings.
     bool holdsEveryValue(const QString &file, const QString &key, const QVariant &value) const;
