@@ -112,6 +112,8 @@ private slots:
             noise.append(char((i * 7919 + 13) % 256));
         QTest::newRow("random bytes") << noise << false << QStringLiteral("не может прочитать") << QString() << true;
         QTest::newRow("a folder") << QByteArray() << true << QStringLiteral("не читается") << QString() << false;
+        QTest::newRow("a line without a key") << QByteArray("[NetWork]\n=без ключа\nPathToDB=/srv/base/\n") << false
+                                              << QString() << QStringLiteral("/srv/base/") << true;
     }
     void damagedSettingsFile()
     {
@@ -167,6 +169,25 @@ private slots:
         QCOMPARE(ini.read(Settings::PeriodRefresh), 30);
     }
 
+    // Another program, or a hand, changed the file after it was read: a write keeps those changes
+    // and is not refused for them, and the settings read then are the file's.
+    void changesMadeElsewhereAreKept()
+    {
+        QTemporaryDir dir;
+        IniFile ini(ProgramFolders::iniFileIn(dir.path()));
+        ini.write(Settings::PeriodRefresh, 10);
+        QFile elsewhere(ini.fileName());
+        QVERIFY(elsewhere.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(elsewhere.write("[NetWork]\nPeriodRefresh=25\nServer=сервер\n") > 0);
+        elsewhere.close();
+        ini.write(Settings::Refresh, true);
+        QCOMPARE(ini.read(Settings::PeriodRefresh), 25);
+        const IniFile reread(ini.fileName());
+        QCOMPARE(reread.read(Settings::PeriodRefresh), 25);
+        QVERIFY(reread.read(Settings::Refresh));
+        QVERIFY(reread.contains("NetWork", "Server"));
+    }
+
     // A settings file that links to another is written where it points, and stays a link.
     void linkedFileStaysALink()
     {
@@ -188,8 +209,9 @@ private slots:
     {
         QTemporaryDir dir;
         IniFile ini(ProgramFolders::iniFileIn(dir.path()));
-        for (int period = 10; period < 40; ++period) {
+        for (int period = 10; period < 100; ++period) {
             ini.write(Settings::PeriodRefresh, period);
+            QCOMPARE(ini.read(Settings::PeriodRefresh), period);
             QCOMPARE(IniFile(ini.fileName()).read(Settings::PeriodRefresh), period);
         }
     }

@@ -6,12 +6,13 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QScopeGuard>
 #include <QSettings>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -78,11 +79,13 @@ void IniFile::setValue(const char *section, const char *key, const QVariant &val
         QFile::remove(copy);
         QFile::remove(check);
     });
-    const bool stored = (!QFile::exists(name) || QFile::copy(name, copy))
-        && writeInto(copy, path(section, key), value)
-        && QFile::rename(copy, check)  // read back under a name Qt has never cached
-        && holdsEveryValue(check, path(section, key), value)
-        && replaceFile(check, name);
+    const bool stored = [&] {
+        if (QFile::exists(name) && !QFile::copy(name, copy))
+            return false;
+        const std::optional<QMap<QString, QString>> intended = writeInto(copy, path(section, key), value);
+        return intended && QFile::rename(copy, check)  // read back under a name Qt has never cached
+            && holdsEvery(check, *intended) && replaceFile(check, name);
+    }();
     if (!stored)
         throw StoreError(QStringLiteral("Не удалось записать файл настроек %1. Проверьте, что папка программы доступна "
                                         "для записи и на диске есть место.")
@@ -106,38 +109,48 @@ QString IniFile::siblingName(const QString &file, QStringView kind)
         .arg(++written);
 }
 
-bool IniFile::writeInto(const QString &file, const QString &key, const QVariant &value)
+std::optional<QMap<QString, QString>> IniFile::writeInto(const QString &file, const QString &key, const QVariant &value)
 {
+    // The copy holds the file as it is now, with what another program or a hand may have changed.
     QSettings settings(file, QSettings::IniFormat);
     settings.setValue(key, value);
     settings.sync();
-    return settings.status() != QSettings::AccessError;
+    if (settings.status() == QSettings::AccessError)
+        return std::nullopt;
+    QMap<QString, QString> values;
+    const QStringList keys = settings.allKeys();
+    for (const QString &k : keys) {
+        // A hand-written line without a key ("=…") is read, and not written back.
+        if (!k.isEmpty() && !k.endsWith(u'/'))
+            values.insert(k, oneValue(settings.value(k)).toString());
+    }
+    return values;
 }
 
-bool IniFile::holdsEveryValue(const QString &file, const QString &key, const QVariant &value) const
+bool IniFile::holdsEvery(const QString &file, const QMap<QString, QString> &values)
 {
     const QSettings written(file, QSettings::IniFormat);
-    const auto holds = [&written](const QString &k, const QVariant &v) {
-        return oneValue(written.value(k)).toString() == oneValue(v).toString() && written.contains(k);
-    };
-    if (!holds(key, value))
-        return false;
-    const QStringList keys = m_settings->allKeys();
-    return std::all_of(keys.cbegin(), keys.cend(),
-                       [&](const QString &k) { return k == key || holds(k, m_settings->value(k)); });
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (!written.contains(it.key()) || oneValue(written.value(it.key())).toString() != it.value())
+            return false;
+    }
+    return true;
 }
 
 bool IniFile::replaceFile(const QString &file, const QString &name)
 {
-    // Qt reads a settings file again only when its size or its time, to the millisecond, changed:
-    // the new file must not carry the old one's time.
     const QDateTime old = QFileInfo(name).lastModified();
     if (std::rename(QFile::encodeName(file).constData(), QFile::encodeName(name).constData()) != 0)
         return false;
-    if (old.isValid() && QFileInfo(name).lastModified() <= old) {
+    // Qt reads a settings file again only when its size or its time changed, and a write within
+    // the same millisecond, or on a disk that keeps times to the second or two, may keep both.
+    // The file is written already: a time that cannot be set leaves Qt's view of it behind, no more.
+    for (const qint64 step : {qint64(1), qint64(1000), qint64(2000)}) {
+        if (!old.isValid() || QFileInfo(name).lastModified() > old)
+            break;
         QFile replaced(name);
-        if (!replaced.open(QIODevice::Append) || !replaced.setFileTime(old.addMSecs(1), QFileDevice::FileModificationTime))
-            return false;
+        if (replaced.open(QIODevice::Append))
+            replaced.setFileTime(old.addMSecs(step), QFileDevice::FileModificationTime);
     }
     return true;
 }

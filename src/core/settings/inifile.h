@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 class QSettings;
 
@@ -53,9 +55,12 @@ private:
     QString writtenFile() const;
     // A scratch file's name beside the file, never used before by this process.
     static QString siblingName(const QString &file, QStringView kind);
-    static bool writeInto(const QString &file, const QString &key, const QVariant &value);
-    // Whether the file holds the value written and every other value of the settings.
-    bool holdsEveryValue(const QString &file, const QString &key, const QVariant &value) const;
+    // Writes the value into the file, a copy of the settings file; returns every value the file is
+    // to hold, or nothing when it could not be written.
+    static std::optional<QMap<QString, QString>> writeInto(const QString &file, const QString &key,
+                                                           const QVariant &value);
+    // Whether the file, read as it is on the disk, holds each of the values.
+    static bool holdsEvery(const QString &file, const QMap<QString, QString> &values);
     // Puts the file in the place of the settings file.
     static bool replaceFile(const QString &file, const QString &name);
 
