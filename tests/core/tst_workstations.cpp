@@ -413,7 +413,8 @@ private slots:
 
     // The reads of one snapshot agree with each other while another workstation writes: on the
     // server the write goes through and is not seen until the snapshot ends; on a database file
-    // its commit waits for the reads and gives up after its wait.
+    // its commit waits for the reads and gives up after its wait. The journal read inside it (its
+    // refresh while a backup copies the tables) reads in it and leaves it open.
     void readsOfOneSnapshotAgree()
     {
         TestDatabase t;
@@ -432,6 +433,7 @@ private slots:
         {
             const ReadSnapshot snapshot(t.db());
             QCOMPARE(customer(), QStringLiteral("Иванов"));
+            QCOMPARE(Journal::load(t.db()).first().header.customer, QStringLiteral("Иванов"));
             try {
                 renameElsewhere();
                 QVERIFY(t.onServer());

@@ -293,14 +293,18 @@ void Transaction::commit()
     m_finished = true;
 }
 
-ReadSnapshot::ReadSnapshot(Database &db) : m_db(db), m_open(!db.inTransaction())
+ReadSnapshot::ReadSnapshot(Database &db) : m_db(db), m_open(!db.inTransaction() && db.m_snapshotDepth == 0)
 {
     if (m_open)
         m_db.exec(m_db.dialect().beginSnapshot());
+    ++m_db.m_snapshotDepth;
 }
 
 ReadSnapshot::~ReadSnapshot()
 {
+    if (m_ended)
+        return;
+    --m_db.m_snapshotDepth;
     if (!m_open)
         return;
     try {
@@ -312,8 +316,10 @@ ReadSnapshot::~ReadSnapshot()
 
 void ReadSnapshot::commit()
 {
-    if (!m_open)
+    if (m_ended)
         return;
-    m_db.exec(QStringLiteral("COMMIT"));
-    m_open = false;
+    if (m_open)
+        m_db.exec(QStringLiteral("COMMIT"));
+    --m_db.m_snapshotDepth;
+    m_ended = true;
 }

@@ -87,6 +87,7 @@ public:
 
 private:
     friend class Transaction;
+    friend class ReadSnapshot;
     Database(const QString &connectionName, const Dialect &dialect, const QString &filePath);
     // A query on the connection, opened anew first when it may have been lost.
     QSqlQuery newQuery();
@@ -99,6 +100,7 @@ private:
     const Dialect &m_dialect;
     QString m_filePath;
     int m_transactionDepth = 0;
+    int m_snapshotDepth = 0;  // read snapshots open, the outermost one holding the transaction
     int m_busyTimeoutMs = 0;  // SQLite: how long a statement waits for another workstation
     bool m_rollbackOnly = false;
     // Server: the settings of a session, made again when a lost connection is opened anew, and
@@ -131,8 +133,9 @@ private:
 
 // Several reads that must agree with each other: from its first read to its end every statement
 // sees one state of the database, while another workstation's commit waits on SQLite. Inside a
-// command's transaction it adds nothing: that transaction reads one state already. It writes
-// nothing to the live database; commit() ends it where the reads went into attached files.
+// command's transaction, or another snapshot (the journal read again while a backup copies), it
+// adds nothing: the outer one reads one state already, and ends it. It writes nothing to the live
+// database; commit() ends it where the reads went into attached files.
 class ReadSnapshot
 {
 public:
@@ -146,5 +149,6 @@ public:
 
 private:
     Database &m_db;
-    bool m_open;
+    bool m_open;  // this one began the transaction
+    bool m_ended = false;
 };
