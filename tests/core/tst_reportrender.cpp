@@ -469,6 +469,7 @@ private slots:
         // Short enough to stay in the file buffer until the file is put in place.
         QTest::newRow("pdf within the file buffer") << 0 << fileTooLarge << 200 << 4096;
         QTest::newRow("rtf within the file buffer") << 3 << fileTooLarge << 600 << 2048;
+        QTest::newRow("jpeg within the file buffer") << 1 << fileTooLarge << 1 << 2048;
     }
     void fullDiskKeepsTheOlderFile()
     {
@@ -489,6 +490,7 @@ private slots:
             const FileSizeLimit fullDisk{rlim_t(limit)};
             switch (kind) {
             case 0: ReportExport::writePdf(document, path); break;
+            case 1: ReportExport::writeJpeg(document, path, 40); break;
             case 2: ReportExport::writeXlsx(document, path); break;
             default: ReportExport::writeRtf(document, path); break;
             }
