@@ -1,5 +1,7 @@
 #include "writewhole.h"
 
+#include <QSaveFile>
+
 bool writeWhole(QIODevice &device, const QByteArray &bytes)
 {
     qint64 written = 0;
@@ -12,7 +14,13 @@ bool writeWhole(QIODevice &device, const QByteArray &bytes)
     return true;
 }
 
-bool openForWriting(QSaveFile &file)
+std::optional<QString> writeFileWhole(const QString &path, const QByteArray &bytes)
 {
-    return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    // Without Qt's buffer: the write that meets a full disk fails with the system's reason. Bytes
+    // left in the buffer would be written only as the file is put in place, and Qt then puts a
+    // file cut short in the place of the old one and says it succeeded.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !writeWhole(file, bytes) || !file.commit())
+        return file.errorString();
+    return std::nullopt;
 }

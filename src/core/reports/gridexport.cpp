@@ -9,7 +9,6 @@
 #include <xlsxwriter.h>
 
 #include <QDate>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -143,12 +142,8 @@ void writeXlsx(const GridTable &table, const QString &path)
 
 void writeHtml(const GridTable &table, const QString &path)
 {
-    QSaveFile file(path);
-    if (!openForWriting(file))
-        throw ReportError::fileNotWritten(path, file.errorString());
-    const QByteArray bytes = pageOf(table).toUtf8();
-    if (!writeWhole(file, bytes) || !file.commit())
-        throw ReportError::fileNotWritten(path, file.errorString());
+    if (const std::optional<QString> reason = writeFileWhole(path, pageOf(table).toUtf8()))
+        throw ReportError::fileNotWritten(path, *reason);
 }
 
 } // namespace GridExport

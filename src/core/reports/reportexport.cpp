@@ -12,7 +12,6 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <functional>
 
@@ -20,16 +19,10 @@ namespace ReportExport {
 
 namespace {
 
-void open(QSaveFile &file)
+void writeFile(const QString &path, const QByteArray &bytes)
 {
-    if (!openForWriting(file))
-        throw ReportError::fileNotWritten(file.fileName(), file.errorString());
-}
-
-void commit(QSaveFile &file)
-{
-    if (!file.commit())
-        throw ReportError::fileNotWritten(file.fileName(), file.errorString());
+    if (const std::optional<QString> reason = writeFileWhole(path, bytes))
+        throw ReportError::fileNotWritten(path, *reason);
 }
 
 // Puts the bytes a writer of pages or pictures produces in the file, whole or not at all. Those
@@ -39,11 +32,7 @@ void writeProduced(const QString &path, const std::function<void(QIODevice &)> &
     QBuffer produced;
     produced.open(QIODevice::WriteOnly);
     produce(produced);
-    QSaveFile file(path);
-    open(file);
-    if (!writeWhole(file, produced.data()))
-        throw ReportError::fileNotWritten(path, file.errorString());
-    commit(file);
+    writeFile(path, produced.data());
 }
 
 } // namespace
@@ -112,11 +101,7 @@ void writeXlsx(const ReportDocument &document, const QString &path)
 
 void writeRtf(const ReportDocument &document, const QString &path)
 {
-    QSaveFile file(path);
-    open(file);
-    if (!writeWhole(file, RtfWriter(document).rtf()))
-        throw ReportError::fileNotWritten(path, file.errorString());
-    commit(file);
+    writeFile(path, RtfWriter(document).rtf());
 }
 
 } // namespace ReportExport

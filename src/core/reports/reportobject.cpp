@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 ReportObject::ReportObject(const QString &builtInTemplate, const QString &pageFooter)
     : m_templateText(builtInTemplate), m_pageFooter(pageFooter)
@@ -57,10 +56,7 @@ void ReportObject::save(const QString &path)
                                .arg(QDir::toNativeSeparators(path)),
                            detail);
     };
-    QSaveFile file(path);
-    if (!openForWriting(file))
-        throw failed(file.errorString());
-    if (!writeWhole(file, m_templateText.toUtf8()) || !file.commit())
-        throw failed(file.errorString());
+    if (const std::optional<QString> reason = writeFileWhole(path, m_templateText.toUtf8()))
+        throw failed(*reason);
     m_fileName = path;
 }
