@@ -35,6 +35,16 @@ int waitForOtherWorkstation(void *timeoutMs, int attempt)
     return 1;
 }
 
+// Ends a transaction a failure left open, on the way out of the command.
+void rollBack(Database &db)
+{
+    try {
+        db.exec(QStringLiteral("ROLLBACK"));
+    } catch (const StoreError &) {
+        // The store has already ended the transaction (it does so on some errors).
+    }
+}
+
 } // namespace
 
 Database::Database(const QString &connectionName, const Dialect &dialect, const QString &filePath)
@@ -273,11 +283,7 @@ Transaction::~Transaction()
         m_db.m_rollbackOnly = true;
         return;
     }
-    try {
-        m_db.exec(QStringLiteral("ROLLBACK"));
-    } catch (const StoreError &) {
-        // The store has already ended the transaction (it does so on some errors).
-    }
+    rollBack(m_db);
 }
 
 void Transaction::commit()
@@ -307,11 +313,7 @@ ReadSnapshot::~ReadSnapshot()
     --m_db.m_snapshotDepth;
     if (!m_open)
         return;
-    try {
-        m_db.exec(QStringLiteral("ROLLBACK"));
-    } catch (const StoreError &) {
-        // The store has already ended the transaction (it does so on some errors).
-    }
+    rollBack(m_db);
 }
 
 void ReadSnapshot::commit()
