@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -151,26 +152,19 @@ private slots:
         const QString path = QDir(installation.dir.path()).filePath(QStringLiteral("форма.html"));
         writeText(path, Designed);
         ReportObject report(BuiltIn);
-        report.setTemplateText(QString(40000, u'ф'));
-        try {
-            const FileSizeLimit fullDisk(20000);
-            report.save(path);
-            QFAIL("a cut form was saved");
-        } catch (const ReportError &error) {
-            QVERIFY2(error.detail().contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(error.detail()));
+        // Characters of the form, and the disk's room: past the file buffer, then within it.
+        for (const auto &[length, room] : {std::pair{40000, 20000}, std::pair{6000, 4096}}) {
+            report.setTemplateText(QString(length, u'ф'));
+            try {
+                const FileSizeLimit fullDisk(room);
+                report.save(path);
+                QFAIL("a cut form was saved");
+            } catch (const ReportError &error) {
+                QVERIFY2(error.detail().contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(error.detail()));
+            }
+            QCOMPARE(readText(path), Designed);
+            QVERIFY(report.isUntitled());
         }
-        QCOMPARE(readText(path), Designed);
-        QVERIFY(report.isUntitled());
-        // A form short enough to stay in the file buffer until the file is put in place.
-        report.setTemplateText(QString(6000, u'ф'));
-        try {
-            const FileSizeLimit fullDisk(4096);
-            report.save(path);
-            QFAIL("a cut form was saved");
-        } catch (const ReportError &error) {
-            QVERIFY2(error.detail().contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(error.detail()));
-        }
-        QCOMPARE(readText(path), Designed);
 
         // Reading this file at its start fails with an I/O error: nothing is mapped there.
         QVERIFY_THROWS_EXCEPTION(ReportError, report.load(QStringLiteral("/proc/self/mem")));
